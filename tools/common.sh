@@ -20,13 +20,12 @@ ensure_packages() {
 
     local sudo=()
     if ((EUID != 0)); then
-        if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null || [[ -t 0 ]] && command -v sudo >/dev/null 2>&1; then
-            sudo=(sudo)
-        else
+        if ! command -v sudo >/dev/null 2>&1; then
             echo "error: missing Debian packages: ${missing[*]}" >&2
-            echo "       install them with: sudo apt-get install ${missing[*]}" >&2
+            echo "       install them as root with: apt-get install ${missing[*]}" >&2
             exit 1
         fi
+        sudo=(sudo)
     fi
     echo "Installing missing Debian packages: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
