@@ -1,0 +1,79 @@
+# about: cross-build every program for Windows (MinGW-w64) and run the test suite under Wine
+set -euo pipefail
+source tools/common.sh
+
+MINGW_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev)
+CPPUTEST_VERSION=4.0
+TRIPLET=x86_64-w64-mingw32
+# The framework built for MinGW lives outside the source tree and is built once per machine.
+# The preset "mingw" names the same folder; another one can be given with CPPUTEST_MINGW_ROOT.
+CPPUTEST_MINGW_ROOT=${CPPUTEST_MINGW_ROOT:-$HOME/.cache/cpputest-mingw/$CPPUTEST_VERSION-$TRIPLET}
+
+# as_root COMMAND...: runs a command as root, through sudo when needed.
+as_root() {
+    if ((EUID == 0)); then "$@"; else sudo "$@"; fi
+}
+
+# fail_with_log LOG: stops, showing the end of a step's log.
+fail_with_log() {
+    echo "error: building CppUTest for MinGW failed; the end of its log:" >&2
+    tail -n 30 "$1" >&2
+    exit 1
+}
+
+# ensure_source_lists: makes `apt-get source` work. When apt knows no source package yet, every
+# binary package entry of the deb822 lists is repeated as a source entry in a file of its own.
+ensure_source_lists() {
+    apt-cache showsrc cpputest >/dev/null 2>&1 && return 0
+    local file entries=/etc/apt/sources.list.d/project-deb-src.sources
+    echo "Adding source package entries to the apt lists: $entries"
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [[ $file == "$entries" ]] && continue
+        awk '/^#/ { next } /^Types:/ { $0 = "Types: deb-src" } { print }' "$file"
+        echo
+    done | as_root tee "$entries" >/dev/null
+    as_root apt-get update -qq
+    if ! apt-cache showsrc cpputest >/dev/null 2>&1; then
+        echo "error: apt finds no source package cpputest; add a deb-src entry to the apt lists" >&2
+        exit 1
+    fi
+}
+
+# ensure_cpputest_mingw: builds CppUTest's library (its own tests off) from Debian's source
+# package with the project's MinGW toolchain and installs it into CPPUTEST_MINGW_ROOT, unless
+# an earlier run did.
+ensure_cpputest_mingw() {
+    if [[ -f $CPPUTEST_MINGW_ROOT/lib/libCppUTest.a ]]; then
+        echo "CppUTest $CPPUTEST_VERSION for MinGW: $CPPUTEST_MINGW_ROOT (built earlier)"
+        return 0
+    fi
+    ensure_source_lists
+    local toolchain=$PWD/cmake/toolchains/mingw-w64-x86_64.cmake
+    cpputest_work=$(mktemp -d)
+    trap 'rm -rf "$cpputest_work"' EXIT
+    chmod 755 "$cpputest_work" # apt's download user writes here
+    local work=$cpputest_work log=$cpputest_work/build.log
+    echo "Building CppUTest $CPPUTEST_VERSION for MinGW from Debian's source package..."
+    (cd "$work" && apt-get source -qq cpputest) >"$log" 2>&1 || fail_with_log "$log"
+    local source=$work/cpputest-$CPPUTEST_VERSION
+    if [[ ! -d $source ]]; then
+        echo "error: Debian's source package is not CppUTest $CPPUTEST_VERSION:" "$work"/cpputest-* >&2
+        exit 1
+    fi
+    {
+        cmake -S "$source" -B "$work/build" -G "Unix Makefiles" \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_INSTALL_PREFIX="$work/install" \
+            -DTESTS=OFF -DBUILD_TESTING=OFF -DEXTENSIONS=OFF -DCOVERAGE=OFF -DWERROR=OFF &&
+            cmake --build "$work/build" --parallel "$(jobs)" &&
+            cmake --install "$work/build"
+    } >>"$log" 2>&1 || fail_with_log "$log"
+    # Moved to its final name only when complete, so an interrupted build is redone next time.
+    mkdir -p "$(dirname "$CPPUTEST_MINGW_ROOT")"
+    rm -rf "$CPPUTEST_MINGW_ROOT"
+    mv "$work/install" "$CPPUTEST_MINGW_ROOT"
+    echo "CppUTest $CPPUTEST_VERSION for MinGW: $CPPUTEST_MINGW_ROOT"
+}
+
+ensure_packages "${BASE_PACKAGES[@]}" "${MINGW_PACKAGES[@]}"
+ensure_cpputest_mingw
