@@ -27,7 +27,7 @@ TEST_GROUP(Date)
     {
         for (size_t i = 0; i < N; i++)
             LONGS_EQUAL_TEXT(cases[i].expected, Date_compare(at(cases[i].lhs), at(cases[i].rhs)),
-                             StringFromFormat("case %zu", i).asCharString());
+                             StringFromFormat("case %lu", (unsigned long)i).asCharString());
     }
 };
 

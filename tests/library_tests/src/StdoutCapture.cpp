@@ -4,8 +4,11 @@
 
 // Only calls that MinGW's C runtime has as well (with a leading underscore there).
 #ifdef _WIN32
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#include <sys/stat.h>
 #define fileno _fileno
 #define dup _dup
 #define dup2 _dup2
@@ -13,6 +16,30 @@
 #else
 #include <unistd.h>
 #endif
+
+namespace
+{
+#ifdef _WIN32
+// The Windows C runtime's tmpfile() writes to the root folder of the current drive, where a user
+// may not be allowed to write, and two test programs started side by side can pick the same name.
+// A name made of the process id and a count, in the user's temporary folder, cannot collide.
+std::FILE *temporary_file()
+{
+    static unsigned count = 0;
+    const char *folder = std::getenv("TEMP");
+    char name[1024];
+    std::snprintf(name, sizeof name, "%s\\stdout-capture-%d-%u.tmp", folder != nullptr ? folder : ".",
+                  _getpid(), count++);
+    const int fd = _open(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
+    return fd < 0 ? nullptr : _fdopen(fd, "w+b");
+}
+#else
+std::FILE *temporary_file()
+{
+    return std::tmpfile();
+}
+#endif
+} // namespace
 
 StdoutCapture::~StdoutCapture()
 {
@@ -23,7 +50,7 @@ void StdoutCapture::start()
 {
     restore();
     std::fflush(stdout);
-    file_ = std::tmpfile();
+    file_ = temporary_file();
     if (file_ == nullptr)
         FAIL("cannot create a temporary file for standard output");
     saved_stdout_ = dup(fileno(stdout));
