@@ -33,9 +33,9 @@ ensure_packages() {
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# jobs: how many parallel build jobs to use.
+# jobs: how many parallel build jobs to use: JOBS when set, else one per core.
 jobs() {
-    nproc 2>/dev/null || echo 2
+    if [[ -n ${JOBS:-} ]]; then echo "$JOBS"; else nproc 2>/dev/null || echo 2; fi
 }
 
 # build_preset NAME: configures and builds one CMake preset.

@@ -77,3 +77,23 @@ ensure_cpputest_mingw() {
 
 ensure_packages "${BASE_PACKAGES[@]}" "${MINGW_PACKAGES[@]}"
 ensure_cpputest_mingw
+
+build=build/mingw
+cmake --preset mingw -DCPPUTEST_ROOT="$CPPUTEST_MINGW_ROOT" >/dev/null
+cmake --build --preset mingw --parallel "$(jobs)"
+
+status=0
+ctest --preset mingw --output-junit junit.xml --parallel "$(jobs)" || status=$?
+echo "JUnit report: $build/junit.xml"
+
+# The clock-dependent test as this run saw it (the checks accept both outcomes).
+wine_run=(sh cmake/toolchains/wine-run.sh "$build/wine-prefix")
+printf '\nschedrunner.exe under Wine: '
+"${wine_run[@]}" "$build/schedrunner/schedrunner.exe" | tr -d '\r' | grep -E '^(OK|Errors) \(' || true
+
+printf '\nCoverage of the library units, read back on Linux from the data the .exe programs wrote:\n'
+gcovr --config gcovr.cfg --root . --txt - "$build"
+
+# Wine's server for the build tree's prefix stops by itself shortly after the last program.
+WINEPREFIX=$(realpath "$build/wine-prefix") wineserver --wait || true
+exit "$status"
