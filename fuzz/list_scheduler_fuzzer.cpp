@@ -7,9 +7,9 @@
 // in `kOperations` name the operations, so seeds can be written by hand ("C0 A01 S0" creates
 // list 0, adds payload 1 to it and checks its size); any other byte picks an operation by its
 // value modulo the number of operations. Spaces and newlines are skipped. An argument is read
-// as a digit: (byte - '0') modulo the number of choices, so '0'..'3' name lists, iterators and
-// schedulers, '0'..'7' name distinct payloads and '8' or 'n' the null payload. Missing bytes
-// read as '0'.
+// as a digit: (byte - '0') modulo the number of choices, so '0'..'3' name lists and iterators,
+// '0' and '1' schedulers, '0'..'7' distinct payloads and '8' or 'n' the null payload. Missing
+// bytes read as '0'. docs/fuzzing.md lists the operations and their arguments.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +34,8 @@ constexpr std::size_t kPayloads = 9;     // eight distinct ones and null
 
 int payload_objects[kPayloads - 1];
 
+// The tick counts events are made with and queried for: few, so that queries match, with the
+// extremes of the type (the notice prints them in full). 42 is there twice to match more often.
 const clock_t kTicks[] = {0, 1, 42, 1000, -1, std::numeric_limits<clock_t>::max(),
                           std::numeric_limits<clock_t>::min(), 42};
 constexpr std::size_t kTickCount = sizeof kTicks / sizeof kTicks[0];
@@ -129,13 +131,28 @@ public:
     void run(Input &in)
     {
         while (!in.done()) {
+            // A call reads at most one argument itself, the others are read into locals first:
+            // the order in which a call's arguments are evaluated is unspecified, and the
+            // meaning of an input must not depend on it.
             switch (in.operation()) {
             case 0: create_list(in.choice(kLists)); break;
-            case 1: add(in.choice(kLists), in.choice(kPayloads)); break;
+            case 1: {
+                std::size_t list = in.choice(kLists);
+                add(list, in.choice(kPayloads));
+                break;
+            }
             case 2: check_size(in.choice(kLists)); break;
             case 3: check_last(in.choice(kLists)); break;
-            case 4: find(in.choice(kLists), in.choice(kPayloads)); break;
-            case 5: begin(in.choice(kIterators), in.choice(kLists)); break;
+            case 4: {
+                std::size_t list = in.choice(kLists);
+                find(list, in.choice(kPayloads));
+                break;
+            }
+            case 5: {
+                std::size_t iter = in.choice(kIterators);
+                begin(iter, in.choice(kLists));
+                break;
+            }
             case 6: has_next(in.choice(kIterators)); break;
             case 7: next(in.choice(kIterators)); break;
             case 8: end(in.choice(kIterators)); break;
@@ -143,13 +160,15 @@ public:
             case 10: destroy(in.choice(kLists), true); break;
             case 11: create_scheduler(in.choice(kSchedulers)); break;
             case 12: {
-                std::size_t s = in.choice(kSchedulers), ticks = in.choice(kTickCount);
-                add_event(s, kTicks[ticks], in.choice(16));
+                std::size_t scheduler = in.choice(kSchedulers);
+                clock_t ticks = kTicks[in.choice(kTickCount)];
+                add_event(scheduler, ticks, in.choice(16));
                 break;
             }
             case 13: {
-                std::size_t s = in.choice(kSchedulers), ticks = in.choice(kTickCount);
-                query(s, kTicks[ticks], in.choice(kLists));
+                std::size_t scheduler = in.choice(kSchedulers);
+                clock_t ticks = kTicks[in.choice(kTickCount)];
+                query(scheduler, ticks, in.choice(kLists));
                 break;
             }
             case 14: delete_scheduler(in.choice(kSchedulers)); break;
