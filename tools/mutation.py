@@ -100,8 +100,9 @@ RELATIONAL = {"==": ["!="], "!=": ["=="], "<": ["<=", ">"], "<=": ["<", ">="], "
 CONSTANT_RESULT = re.compile(r"\s*(0|1|NULL)\s*")
 
 
-def body_mutations(code, body_start, body_end, returns_pointer):
-    """(start, end, replacement, description) of every mutation inside one function body."""
+def body_mutations(text, code, body_start, body_end, returns_pointer):
+    """(start, end, replacement, description) of every mutation inside one function body;
+    `code` is `text` masked, where the mutations are looked for."""
     body = code[body_start:body_end]
     found = []
 
@@ -140,7 +141,8 @@ def body_mutations(code, body_start, body_end, returns_pointer):
         single_equality = len(re.findall(r"==|!=", condition)) == 1 and not re.search(r"&&|\|\||\?", condition)
         if condition and not single_equality:
             start = body.index(condition, start)
-            add(start, start + len(condition), f"!({condition})", f"{m.group(1)} condition negated")
+            original = text[body_start + start:body_start + start + len(condition)]
+            add(start, start + len(condition), f"!({original})", f"{m.group(1)} condition negated")
     return found
 
 
@@ -149,7 +151,7 @@ def find_mutants(path):
     code = masked(text)
     mutants, seen = [], {}
     for function, returns_pointer, body_start, body_end in function_bodies(code):
-        for start, end, replacement, mutation in body_mutations(code, body_start, body_end, returns_pointer):
+        for start, end, replacement, mutation in body_mutations(text, code, body_start, body_end, returns_pointer):
             line = text.count("\n", 0, start) + 1
             mutant = Mutant(path, line, function, text.splitlines()[line - 1].strip(), mutation,
                             start, end, replacement)
