@@ -23,7 +23,7 @@ TEST_GROUP(Date)
         int expected;
     };
 
-    template <size_t N> static void check_compare(const Case (&cases)[N])
+    template <size_t N> static void check_compare(const Case(&cases)[N])
     {
         for (size_t i = 0; i < N; i++)
             LONGS_EQUAL_TEXT(cases[i].expected, Date_compare(at(cases[i].lhs), at(cases[i].rhs)),
@@ -31,18 +31,18 @@ TEST_GROUP(Date)
     }
 };
 
-TEST(Date, two_readings_within_one_tick_compare_equal)
+// Two readings within one tick are therefore equal, and equal dates compare as 0 (cases below).
+// Taking two readings and hoping for one tick is not reliable: under valgrind a single reading
+// takes longer than the microsecond tick of Linux.
+TEST(Date, a_reading_is_the_processor_clock_at_that_moment)
 {
-    // A tick may pass between two readings: take pairs until one falls within a tick.
-    Date first, second;
-    int attempts = 0;
-    do {
-        Date_to_now(&first);
-        Date_to_now(&second);
-    } while (first.date_time != second.date_time && ++attempts < 100000);
+    const clock_t before = clock();
+    Date date;
+    Date_to_now(&date);
+    const clock_t after = clock();
 
-    CHECK_TEXT(first.date_time == second.date_time, "no two readings fell within one tick");
-    LONGS_EQUAL(0, Date_compare(first, second));
+    CHECK(before <= date.date_time);
+    CHECK(date.date_time <= after);
 }
 
 TEST(Date, a_later_reading_compares_greater)
@@ -59,7 +59,7 @@ TEST(Date, a_later_reading_compares_greater)
     CHECK(Date_compare(earlier, later) < 0);
 }
 
-TEST(Date, compare_yields_the_difference_where_it_fits_in_int)
+TEST(Date, compare_yields_0_for_equal_dates_and_the_difference_where_it_fits_in_int)
 {
     const Case cases[] = {
         {0, 0, 0},
@@ -80,18 +80,9 @@ TEST(Date, compare_saturates_a_difference_beyond_int_with_the_right_sign)
     const clock_t max = std::numeric_limits<clock_t>::max();
     const clock_t min = std::numeric_limits<clock_t>::min();
     const Case cases[] = {
-        {INT_MAX, -1, INT_MAX},
-        {-1, INT_MAX, -INT_MAX},
-        {INT_MIN, 0, -INT_MAX},
-        {0, INT_MIN, INT_MAX},
-        {max, 0, INT_MAX},
-        {0, max, -INT_MAX},
-        {min, 0, -INT_MAX},
-        {0, min, INT_MAX},
-        {max, min, INT_MAX},
-        {min, max, -INT_MAX},
-        {max, max, 0},
-        {min, min, 0},
+        {INT_MAX, -1, INT_MAX}, {-1, INT_MAX, -INT_MAX}, {INT_MIN, 0, -INT_MAX}, {0, INT_MIN, INT_MAX},
+        {max, 0, INT_MAX},      {0, max, -INT_MAX},      {min, 0, -INT_MAX},     {0, min, INT_MAX},
+        {max, min, INT_MAX},    {min, max, -INT_MAX},    {max, max, 0},          {min, min, 0},
     };
     check_compare(cases);
 }
@@ -100,7 +91,8 @@ TEST(Date, compare_saturates_a_difference_beyond_int_with_the_right_sign)
 TEST(Date, dates_36_minutes_apart_compare_with_the_right_sign)
 {
     const clock_t gap = static_cast<clock_t>(36) * 60 * CLOCKS_PER_SEC;
-    for (clock_t start : {static_cast<clock_t>(0), static_cast<clock_t>(-gap / 2), std::numeric_limits<clock_t>::max() - gap}) {
+    for (clock_t start :
+         {static_cast<clock_t>(0), static_cast<clock_t>(-gap / 2), std::numeric_limits<clock_t>::max() - gap}) {
         CHECK(Date_compare(at(start + gap), at(start)) > 0);
         CHECK(Date_compare(at(start), at(start + gap)) < 0);
     }

@@ -14,7 +14,7 @@ TEST(DayTime, every_slot_reads_as_its_24_hour_time)
         const char *text;
     } slots[] = {
         {Time8AM, "08:00"}, {Time9AM, "09:00"}, {Time10AM, "10:00"}, {Time11AM, "11:00"}, {Time12PM, "12:00"},
-        {Time1PM, "13:00"}, {Time2PM, "14:00"}, {Time3PM, "15:00"}, {Time4PM, "16:00"}, {Time5PM, "17:00"},
+        {Time1PM, "13:00"}, {Time2PM, "14:00"}, {Time3PM, "15:00"},  {Time4PM, "16:00"},  {Time5PM, "17:00"},
         {Time6PM, "18:00"}, {Time7PM, "19:00"}, {Time8PM, "20:00"},
     };
     for (const auto &slot : slots)

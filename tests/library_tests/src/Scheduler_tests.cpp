@@ -1,4 +1,5 @@
 #include "CppUTest/TestHarness.h"
+// The detector's class, after the harness that it needs.
 #include "CppUTest/MemoryLeakDetector.h"
 
 #include <climits>
@@ -131,9 +132,10 @@ TEST(Scheduler, the_notice_of_an_event_in_a_bad_slot_names_a_bad_slot)
     Scheduler_add_event(scheduler, event_create_with_slot_value(at(-7), INT_MIN));
     const std::string text = output.stop();
 
-    STRCMP_EQUAL("\n...Event at: -7 added..."
-                 "\n...Sending Mail To: pat.planner@example.com---Body: \t'...Event Notification: -7 - <BAD SLOT>...'...",
-                 text.c_str());
+    STRCMP_EQUAL(
+        "\n...Event at: -7 added..."
+        "\n...Sending Mail To: pat.planner@example.com---Body: \t'...Event Notification: -7 - <BAD SLOT>...'...",
+        text.c_str());
 }
 
 TEST(Scheduler, deleting_releases_every_event_also_after_a_query_collected_them)

@@ -8,7 +8,8 @@
 // compare exactly what the code under test wrote. Keep the checks outside that span: the
 // framework writes its failure messages to standard output too. Destroying an active capture
 // puts standard output back.
-class StdoutCapture {
+class StdoutCapture
+{
   public:
     StdoutCapture() = default;
     StdoutCapture(const StdoutCapture &) = delete;

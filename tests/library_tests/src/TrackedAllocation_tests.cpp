@@ -1,6 +1,8 @@
 #include "CppUTest/TestHarness.h"
+// The detector's class, after the harness that it needs.
 #include "CppUTest/MemoryLeakDetector.h"
 
+#include <cstring>
 #include <string>
 
 #include "Scheduler.h"
@@ -8,18 +10,24 @@
 
 // Every block of both libraries goes through the framework's leak detector: these tests read
 // the detector's count of blocks not yet given back, and its leak report, while blocks are held.
-TEST_GROUP(TrackedAllocation)
-{
-    static size_t tracked_blocks()
-    {
-        return MemoryLeakWarningPlugin::getGlobalDetector()->totalMemoryLeaks(mem_leak_period_checking);
-    }
+TEST_GROUP(TrackedAllocation){static size_t tracked_blocks(){
+    return MemoryLeakWarningPlugin::getGlobalDetector()->totalMemoryLeaks(mem_leak_period_checking);
+}
 
-    static std::string leak_report()
-    {
-        return MemoryLeakWarningPlugin::getGlobalDetector()->report(mem_leak_period_checking);
-    }
-};
+// The report dumps each block's bytes, padding included: this defines them all, so that
+// memcheck has no uninitialised byte to complain about.
+static Event *defined_bytes(Event *event)
+{
+    std::memset(static_cast<void *>(event), 0, sizeof *event);
+    return event;
+}
+
+static std::string leak_report()
+{
+    return MemoryLeakWarningPlugin::getGlobalDetector()->report(mem_leak_period_checking);
+}
+}
+;
 
 TEST(TrackedAllocation, list_blocks_are_tracked_until_given_back)
 {
@@ -32,7 +40,8 @@ TEST(TrackedAllocation, list_blocks_are_tracked_until_given_back)
     UNSIGNED_LONGS_EQUAL(before + 4, tracked_blocks());
     linked_list_end(iter);
     UNSIGNED_LONGS_EQUAL(before + 3, tracked_blocks());
-    linked_list_find(list, [](const void *, const void *) { return 0; }, nullptr);
+    linked_list_find(
+        list, [](const void *, const void *) { return 0; }, nullptr);
     UNSIGNED_LONGS_EQUAL(before + 3, tracked_blocks());
     linked_list_destroy(list);
     UNSIGNED_LONGS_EQUAL(before, tracked_blocks());
@@ -69,7 +78,7 @@ TEST(TrackedAllocation, a_leak_report_names_the_library_unit_that_allocated_the_
          [](void *block) { linked_list_destroy(static_cast<linked_list *>(block)); }},
         {"Date.c", [] { return static_cast<void *>(Date_create()); },
          [](void *block) { Date_release(static_cast<Date *>(block)); }},
-        {"Event.c", [] { return static_cast<void *>(event_create(Date{}, Time8AM)); },
+        {"Event.c", [] { return static_cast<void *>(defined_bytes(event_create(Date{}, Time8AM))); },
          [](void *block) { event_remove(static_cast<Event *>(block)); }},
         {"Scheduler.c", [] { return static_cast<void *>(Scheduler_create()); },
          [](void *block) { Scheduler_delete(static_cast<Scheduler *>(block)); }},
