@@ -227,7 +227,7 @@ class ScratchTree:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--workers", type=int, default=min(os.cpu_count() or 2, 8),
+    parser.add_argument("--workers", type=int, default=min(len(os.sched_getaffinity(0)), 8),
                         help="scratch trees working in parallel (default: min(cores, 8))")
     parser.add_argument("--build-jobs", type=int, default=2, help="parallel jobs of each tree's build and ctest")
     parser.add_argument("--only", default="", help="run only the mutants whose 'file:line: function' contains TEXT")
