@@ -94,6 +94,12 @@ def table(times, context, repetitions):
             f"| {cell(vs_raw)} | {cell(vs_gslist)} | {met} "
             f"| {cell(ratio(t(operation, 'list_tracked'), plain))} "
             f"| {cell(ratio(t(operation, 'list_plain_lto'), raw))} |")
+    # Building a list of 10 acquires and releases 12 blocks (record, head, 10 nodes) and walks
+    # little, so the difference between the two forms there is the tracking's price per block.
+    plain10, tracked10 = times.get(("build", "list_plain", 10)), times.get(("build", "list_tracked", 10))
+    if plain10 is not None and tracked10 is not None:
+        lines += ["", f"Tracked allocation costs about {(tracked10 - plain10) * 10 / 12:.0f} ns more per block "
+                      "than plain malloc (building and destroying a list of 10: 12 blocks)."]
     return "\n".join(lines) + "\n"
 
 
