@@ -8,16 +8,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "linked_list.h"
+
 namespace bench {
 
-// Runs a benchmark for lists of 10, 100, 1000 and 10000 elements.
+// Every benchmark runs for lists of these lengths.
+constexpr std::size_t lengths[] = {10, 100, 1000, 10000};
+
 inline void list_lengths(benchmark::internal::Benchmark *b)
 {
-    for (int n : {10, 100, 1000, 10000})
-        b->Arg(n);
+    for (std::size_t n : lengths)
+        b->Arg(static_cast<std::int64_t>(n));
 }
 
 // n distinct texts of the same length, "item-00000" on, and a separate copy of the
@@ -43,6 +48,19 @@ private:
     std::vector<std::string> texts_;
     std::string probe_;
 };
+
+// The payloads for lists of n elements, made once per program, so that every implementation
+// stores the very same pointers.
+inline Payloads &payloads_for(std::size_t n)
+{
+    static std::map<std::size_t, Payloads> made;
+    return made.try_emplace(n, n).first->second;
+}
+
+// The list of payloads_for(n) that size, last, find and walk run on (the raw chase too).
+// All of them are built when the program starts, before any benchmark has churned the heap,
+// so their nodes lie in memory as a freshly built list's do, whichever benchmark runs first.
+linked_list *list_of(std::size_t n);
 
 // The list's match function: non-zero when the element holds the probe's text.
 inline int text_matches(const void *element, const void *probe)

@@ -24,7 +24,7 @@ linked_list *filled_list(Payloads &payloads)
 // Create, n appends (each one walks from the head), destroy.
 void build(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
+    Payloads &payloads = bench::payloads_for(length_of(state));
     for (auto _ : state) {
         linked_list *list = filled_list(payloads);
         benchmark::DoNotOptimize(list);
@@ -35,40 +35,37 @@ void build(benchmark::State &state)
 
 void size(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
-    linked_list *list = filled_list(payloads);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    linked_list *list = bench::list_of(payloads.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(linked_list_size(list));
     count_elements(state, payloads.size());
-    linked_list_destroy(list);
 }
 
 void last(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
-    linked_list *list = filled_list(payloads);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    linked_list *list = bench::list_of(payloads.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(linked_list_last(list));
     count_elements(state, payloads.size());
-    linked_list_destroy(list);
 }
 
 // Searches for the last element's text: every element is compared.
 void find(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
-    linked_list *list = filled_list(payloads);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    linked_list *list = bench::list_of(payloads.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(linked_list_find(list, bench::text_matches, payloads.probe()));
     count_elements(state, payloads.size());
-    linked_list_destroy(list);
 }
 
 // A caller's walk over every payload with an iterator.
 void walk(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
-    linked_list *list = filled_list(payloads);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    linked_list *list = bench::list_of(payloads.size());
     for (auto _ : state) {
         std::uintptr_t seen = 0;
         list_iterator *iter = linked_list_begin(list);
@@ -78,9 +75,25 @@ void walk(benchmark::State &state)
         benchmark::DoNotOptimize(seen);
     }
     count_elements(state, payloads.size());
-    linked_list_destroy(list);
 }
 
+} // namespace
+
+linked_list *bench::list_of(std::size_t n)
+{
+    static std::map<std::size_t, linked_list *> lists; // kept until the program ends
+    auto found = lists.find(n);
+    if (found == lists.end())
+        found = lists.emplace(n, filled_list(bench::payloads_for(n))).first;
+    return found->second;
+}
+
+namespace {
+const bool lists_built = [] {
+    for (std::size_t n : bench::lengths)
+        bench::list_of(n);
+    return true;
+}();
 } // namespace
 
 BENCHMARK(build)->Name("build/list_" LIST_FORM)->Apply(bench::list_lengths);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <forward_list>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -34,9 +35,19 @@ GSList *filled_gslist(Payloads &payloads)
     return list;
 }
 
+// Built once per length when the program starts, as bench::list_of.
+GSList *gslist_of(std::size_t n)
+{
+    static std::map<std::size_t, GSList *> lists; // kept until the program ends
+    auto found = lists.find(n);
+    if (found == lists.end())
+        found = lists.emplace(n, filled_gslist(bench::payloads_for(n))).first;
+    return found->second;
+}
+
 void gslist_build(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
+    Payloads &payloads = bench::payloads_for(length_of(state));
     for (auto _ : state) {
         GSList *list = filled_gslist(payloads);
         benchmark::DoNotOptimize(list);
@@ -47,38 +58,35 @@ void gslist_build(benchmark::State &state)
 
 void gslist_size(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
-    GSList *list = filled_gslist(payloads);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    GSList *list = gslist_of(payloads.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(g_slist_length(list));
     count_elements(state, payloads.size());
-    g_slist_free(list);
 }
 
 void gslist_last(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
-    GSList *list = filled_gslist(payloads);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    GSList *list = gslist_of(payloads.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(g_slist_last(list));
     count_elements(state, payloads.size());
-    g_slist_free(list);
 }
 
 void gslist_find(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
-    GSList *list = filled_gslist(payloads);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    GSList *list = gslist_of(payloads.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(g_slist_find_custom(list, payloads.probe(), gslist_text_compare));
     count_elements(state, payloads.size());
-    g_slist_free(list);
 }
 
 void gslist_walk(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
-    GSList *list = filled_gslist(payloads);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    GSList *list = gslist_of(payloads.size());
     for (auto _ : state) {
         std::uintptr_t seen = 0;
         for (const GSList *node = list; node != nullptr; node = node->next)
@@ -86,7 +94,6 @@ void gslist_walk(benchmark::State &state)
         benchmark::DoNotOptimize(seen);
     }
     count_elements(state, payloads.size());
-    g_slist_free(list);
 }
 
 // ---- std::forward_list -----------------------------------------------------------------
@@ -102,9 +109,19 @@ ForwardList filled_forward_list(Payloads &payloads)
     return list;
 }
 
+// Built once per length when the program starts, as bench::list_of.
+const ForwardList &forward_list_of(std::size_t n)
+{
+    static std::map<std::size_t, ForwardList> lists;
+    auto found = lists.find(n);
+    if (found == lists.end())
+        found = lists.emplace(n, filled_forward_list(bench::payloads_for(n))).first;
+    return found->second;
+}
+
 void forward_list_build(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
+    Payloads &payloads = bench::payloads_for(length_of(state));
     for (auto _ : state) {
         ForwardList list = filled_forward_list(payloads);
         benchmark::DoNotOptimize(list);
@@ -114,8 +131,8 @@ void forward_list_build(benchmark::State &state)
 
 void forward_list_size(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
-    const ForwardList list = filled_forward_list(payloads);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    const ForwardList &list = forward_list_of(payloads.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(std::distance(list.begin(), list.end()));
     count_elements(state, payloads.size());
@@ -124,8 +141,8 @@ void forward_list_size(benchmark::State &state)
 // forward_list has no last(): a user without a kept tail steps to the final element.
 void forward_list_last(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
-    const ForwardList list = filled_forward_list(payloads);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    const ForwardList &list = forward_list_of(payloads.size());
     for (auto _ : state) {
         auto last = list.before_begin();
         for (auto it = list.begin(); it != list.end(); ++it)
@@ -137,8 +154,8 @@ void forward_list_last(benchmark::State &state)
 
 void forward_list_find(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
-    const ForwardList list = filled_forward_list(payloads);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    const ForwardList &list = forward_list_of(payloads.size());
     const char *probe = payloads.probe();
     for (auto _ : state) {
         auto found = std::find_if(list.begin(), list.end(),
@@ -150,8 +167,8 @@ void forward_list_find(benchmark::State &state)
 
 void forward_list_walk(benchmark::State &state)
 {
-    Payloads payloads(length_of(state));
-    const ForwardList list = filled_forward_list(payloads);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    const ForwardList &list = forward_list_of(payloads.size());
     for (auto _ : state) {
         std::uintptr_t seen = 0;
         for (const void *payload : list)
@@ -163,18 +180,15 @@ void forward_list_walk(benchmark::State &state)
 
 // ---- the floor: raw loops over the list's own nodes -------------------------------------
 
-// Runs `chase` on a list of n elements built with the list itself.
+// Runs `chase` on the nodes of the very list that the list's own benchmarks walk.
 template <typename Chase>
 void on_list_nodes(benchmark::State &state, Chase chase)
 {
-    Payloads payloads(length_of(state));
-    linked_list *list = linked_list_create();
-    for (std::size_t i = 0; i < payloads.size(); i++)
-        linked_list_add(list, payloads[i]);
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    const linked_list *list = bench::list_of(payloads.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(chase(list, payloads.probe()));
     count_elements(state, payloads.size());
-    linked_list_destroy(list);
 }
 
 void raw_size(benchmark::State &state)
@@ -198,6 +212,14 @@ void raw_walk(benchmark::State &state)
 {
     on_list_nodes(state, [](const linked_list *list, const char *) { return raw_chase_walk(list); });
 }
+
+const bool peers_built = [] {
+    for (std::size_t n : bench::lengths) {
+        gslist_of(n);
+        forward_list_of(n);
+    }
+    return true;
+}();
 
 } // namespace
 
