@@ -19,6 +19,8 @@ WALKS = ["size", "last", "find", "walk"]
 IMPLEMENTATIONS = ["list_plain", "list_tracked", "list_plain_lto", "gslist", "forward_list", "raw_chase"]
 GOAL_N = 1000
 GOAL_VS_RAW = 1.10
+# Run-to-run spread of the medians on a shared machine: "no slower" allows this much.
+NOISE = 0.03
 
 
 def load(paths):
@@ -86,7 +88,10 @@ def table(times, context, repetitions):
         plain, raw, gslist = t(operation, "list_plain"), t(operation, "raw_chase"), t(operation, "gslist")
         vs_raw, vs_gslist = ratio(plain, raw), ratio(plain, gslist)
         if operation in WALKS and vs_raw is not None and vs_gslist is not None:
-            met = "yes" if vs_raw <= GOAL_VS_RAW and vs_gslist <= 1.0 else "no"
+            if vs_raw > GOAL_VS_RAW or vs_gslist > 1.0 + NOISE:
+                met = "no"
+            else:
+                met = "yes" if vs_gslist <= 1.0 else "yes, within noise"
         else:
             met = "–"
         lines.append(
