@@ -2,7 +2,7 @@
 # about: benchmark the list against GSList, std::forward_list and a raw pointer chase, and plot it (--quick: smoke run)
 #
 #   ./project bench          full run (a few minutes): results in build/bench/results/,
-#                            plot docs/benchmark.png, ratio table into docs/benchmark.md
+#                            plot docs/benchmark.png, ratio table into docs/benchmark.md and README.md
 #   ./project bench --quick  builds and runs every benchmark once, very briefly, through the
 #                            same report and plot, all in build/bench/quick/; touches nothing
 #                            else (for CI: it keeps the benchmark from rotting, it measures nothing)
@@ -53,7 +53,9 @@ if ((quick)); then
     python3 bench/report.py "$out" "${results[@]}"
     plot=$out/benchmark.png
 else
-    python3 bench/report.py "$out" "${results[@]}" --markdown docs/benchmark.md
+    for page in docs/benchmark.md README.md; do
+        python3 bench/report.py "$out" "${results[@]}" --markdown "$page"
+    done
     plot=docs/benchmark.png
 fi
 gnuplot -e "data='$out'; output='$plot'" bench/plot.gp
