@@ -47,7 +47,8 @@ function(add_test_program name)
     endif()
     target_link_libraries(${name} PRIVATE CppUTest::CppUTest)
 
-    set(flags ${EXTRA_INSTRUMENTATION_FLAGS})
+    # One string of space-separated flags, as typed on a command line or written in a preset.
+    separate_arguments(flags UNIX_COMMAND "${EXTRA_INSTRUMENTATION_FLAGS}")
     if(ENABLE_COVERAGE AND NOT arg_NO_COVERAGE)
         list(APPEND flags --coverage)
     endif()

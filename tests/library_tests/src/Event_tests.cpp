@@ -1,0 +1,41 @@
+#include "CppUTest/TestHarness.h"
+
+#include "Event.h"
+#include "StdoutCapture.h"
+
+TEST_GROUP(Event)
+{
+    StdoutCapture output;
+};
+
+TEST(Event, keeps_its_copy_of_the_date_after_the_date_changes_or_is_released)
+{
+    Date *date = Date_create();
+    date->date_time = 42;
+    Event *event = event_create(*date, Time9AM);
+    date->date_time = 43;
+    Date_release(date);
+
+    LONGS_EQUAL(42, event->date.date_time);
+    LONGS_EQUAL(Time9AM, event->slot);
+    event_remove(event);
+}
+
+TEST(Event, added_writes_the_announcement_line_with_the_tick_count)
+{
+    Date date;
+    date.date_time = 42;
+    Event *event = event_create(date, Time2PM);
+
+    output.start();
+    event_added(event);
+    const std::string text = output.stop();
+    event_remove(event);
+
+    STRCMP_EQUAL("\n...Event at: 42 added...", text.c_str());
+}
+
+TEST(Event, remove_of_null_does_nothing)
+{
+    event_remove(nullptr);
+}

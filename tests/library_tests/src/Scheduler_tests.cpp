@@ -1,0 +1,158 @@
+#include "CppUTest/TestHarness.h"
+// The detector's class, after the harness that it needs.
+#include "CppUTest/MemoryLeakDetector.h"
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "Scheduler.h"
+#include "StdoutCapture.h"
+#include "slot_values.h"
+
+TEST_GROUP(Scheduler)
+{
+    Scheduler *scheduler;
+    linked_list *found;
+    StdoutCapture output;
+
+    static Date at(clock_t ticks)
+    {
+        Date date;
+        date.date_time = ticks;
+        return date;
+    }
+
+    static size_t tracked_blocks()
+    {
+        return MemoryLeakWarningPlugin::getGlobalDetector()->totalMemoryLeaks(mem_leak_period_checking);
+    }
+
+    // Adds an event without letting its console lines into the test report.
+    Event *add_quietly(Scheduler * to, Event * event)
+    {
+        output.start();
+        Scheduler_add_event(to, event);
+        output.stop();
+        return event;
+    }
+
+    Event *add(clock_t ticks, DayTime slot)
+    {
+        return add_quietly(scheduler, event_create(at(ticks), slot));
+    }
+
+    // The query's results, as a list of the event pointers it found.
+    std::vector<const void *> query(clock_t ticks)
+    {
+        Scheduler_all_events_on(scheduler, at(ticks), found);
+        return contents(found);
+    }
+
+    static std::vector<const void *> contents(linked_list * list)
+    {
+        std::vector<const void *> payloads;
+        list_iterator *iter = linked_list_begin(list);
+        while (linked_list_has_next(iter))
+            payloads.push_back(linked_list_next(iter));
+        linked_list_end(iter);
+        return payloads;
+    }
+
+    void setup() override
+    {
+        scheduler = Scheduler_create();
+        found = linked_list_create();
+    }
+
+    void teardown() override
+    {
+        Scheduler_delete(scheduler);
+        linked_list_destroy(found);
+    }
+};
+
+TEST(Scheduler, a_query_on_an_empty_scheduler_adds_nothing)
+{
+    CHECK(query(0).empty());
+}
+
+TEST(Scheduler, a_query_finds_the_exact_tick_only)
+{
+    const Event *event = add(42, Time2PM);
+
+    CHECK(query(41).empty());
+    CHECK(query(43).empty());
+    CHECK(query(42) == std::vector<const void *>{event});
+}
+
+TEST(Scheduler, events_on_the_same_tick_are_found_in_the_order_added)
+{
+    const Event *first = add(42, Time9AM);
+    add(7, Time9AM);
+    const Event *second = add(42, Time2PM);
+
+    CHECK(query(42) == (std::vector<const void *>{first, second}));
+}
+
+TEST(Scheduler, results_are_appended_after_what_the_list_holds)
+{
+    int earlier_entry = 0;
+    linked_list_add(found, &earlier_entry);
+    const Event *event = add(42, Time2PM);
+
+    CHECK(query(42) == (std::vector<const void *>{&earlier_entry, event}));
+}
+
+TEST(Scheduler, a_query_writes_nothing_to_the_console)
+{
+    add(42, Time2PM);
+
+    output.start();
+    Scheduler_all_events_on(scheduler, at(42), found);
+    const std::string text = output.stop();
+
+    STRCMP_EQUAL("", text.c_str());
+}
+
+TEST(Scheduler, adding_an_event_announces_it_then_mails_the_notice)
+{
+    output.start();
+    Scheduler_add_event(scheduler, event_create(at(42), Time2PM));
+    const std::string text = output.stop();
+
+    STRCMP_EQUAL("\n...Event at: 42 added..."
+                 "\n...Sending Mail To: pat.planner@example.com---Body: \t'...Event Notification: 42 - 14:00...'...",
+                 text.c_str());
+}
+
+TEST(Scheduler, the_notice_of_an_event_in_a_bad_slot_names_a_bad_slot)
+{
+    output.start();
+    Scheduler_add_event(scheduler, event_create_with_slot_value(at(-7), INT_MIN));
+    const std::string text = output.stop();
+
+    STRCMP_EQUAL(
+        "\n...Event at: -7 added..."
+        "\n...Sending Mail To: pat.planner@example.com---Body: \t'...Event Notification: -7 - <BAD SLOT>...'...",
+        text.c_str());
+}
+
+TEST(Scheduler, deleting_releases_every_event_also_after_a_query_collected_them)
+{
+    const size_t before = tracked_blocks();
+    Scheduler *own = Scheduler_create();
+    linked_list *results = linked_list_create();
+    add_quietly(own, event_create(at(42), Time9AM));
+    add_quietly(own, event_create(at(42), Time2PM));
+    Scheduler_all_events_on(own, at(42), results);
+
+    Scheduler_delete(own);
+    linked_list_destroy(results);
+    UNSIGNED_LONGS_EQUAL(before, tracked_blocks());
+}
+
+TEST(Scheduler, delete_of_null_does_nothing)
+{
+    Scheduler_delete(nullptr);
+}

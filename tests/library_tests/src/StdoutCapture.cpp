@@ -1,0 +1,69 @@
+#include "StdoutCapture.h"
+
+#include "CppUTest/TestHarness.h"
+
+// Only calls that MinGW's C runtime has as well (with a leading underscore there).
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#define fileno _fileno
+#define dup _dup
+#define dup2 _dup2
+#define close _close
+#else
+#include <unistd.h>
+#endif
+
+StdoutCapture::~StdoutCapture()
+{
+    restore();
+}
+
+void StdoutCapture::start()
+{
+    restore();
+    std::fflush(stdout);
+    file_ = std::tmpfile();
+    if (file_ == nullptr)
+        FAIL("cannot create a temporary file for standard output");
+    saved_stdout_ = dup(fileno(stdout));
+    dup2(fileno(file_), fileno(stdout));
+#ifdef _WIN32
+    // Keeps "\n" as one byte in the file, as on every other system.
+    _setmode(fileno(stdout), _O_BINARY);
+#endif
+}
+
+std::string StdoutCapture::written()
+{
+    std::string text;
+    if (file_ == nullptr)
+        return text;
+    // The file shares its position with standard output; reading to the end leaves it there.
+    std::rewind(file_);
+    char chunk[256];
+    size_t count;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file_)) > 0)
+        text.append(chunk, count);
+    return text;
+}
+
+std::string StdoutCapture::stop()
+{
+    std::fflush(stdout);
+    std::string text = written();
+    restore();
+    return text;
+}
+
+void StdoutCapture::restore()
+{
+    if (file_ == nullptr)
+        return;
+    std::fflush(stdout);
+    dup2(saved_stdout_, fileno(stdout));
+    close(saved_stdout_);
+    std::fclose(file_);
+    file_ = nullptr;
+    saved_stdout_ = -1;
+}
