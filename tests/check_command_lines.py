@@ -36,6 +36,18 @@ COMMAND_LINES = [
     ("an unknown long option after a known one", ["-v", "--no-such-option"], "usage"),
 ]
 
+# Windows starts no program whose command line is longer than 32,767 characters, so a Windows
+# program gets the long arguments cut to this length.
+WINDOWS_LONGEST_ARGUMENT = 30_000
+
+
+def fitted(what, arguments, windows):
+    """The command line `what`, `arguments` as the program's platform can pass it."""
+    if not windows or arguments is None or all(len(a) <= WINDOWS_LONGEST_ARGUMENT for a in arguments):
+        return what, arguments
+    return what.replace("100 kB", "30 kB"), [a[:WINDOWS_LONGEST_ARGUMENT] for a in arguments]
+
+
 # Ways to leave a program nowhere to write: (what, how standard output is set up).
 NO_OUTPUT = [("standard output to /dev/full", "full"), ("standard output closed", "closed")]
 
@@ -88,6 +100,7 @@ def check_command_lines(program, kind):
     barerunner's equals the framework's answer."""
     baseline = None if kind == "barerunner" else Report(*program.run())
     for what, arguments, bare_answer in COMMAND_LINES:
+        what, arguments = fitted(what, arguments, windows=program.path.endswith(".exe"))
         if arguments is None and program.emulator:
             print(f"skipped {what}: a program run by an emulator gets its argument vector from the emulator")
             continue
