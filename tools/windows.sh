@@ -22,15 +22,24 @@ fail_with_log() {
 }
 
 # ensure_source_lists: makes `apt-get source` work. When apt knows no source package yet, every
-# binary package entry of the deb822 lists is repeated as a source entry in a file of its own.
+# entry of the deb822 lists for this Debian release (its suites name the release's codename) is
+# repeated as a source entry, in a file of its own.
 ensure_source_lists() {
     apt-cache showsrc cpputest >/dev/null 2>&1 && return 0
-    local file entries=/etc/apt/sources.list.d/project-deb-src.sources
+    local file codename entries=/etc/apt/sources.list.d/project-deb-src.sources
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
     echo "Adding source package entries to the apt lists: $entries"
     for file in /etc/apt/sources.list.d/*.sources; do
         [[ $file == "$entries" ]] && continue
-        awk '/^#/ { next } /^Types:/ { $0 = "Types: deb-src" } { print }' "$file"
-        echo
+        # One entry is one paragraph; comment lines are left out.
+        awk -v codename="$codename" 'BEGIN { RS = ""; FS = "\n" }
+            $0 ~ ("(^|\n)Suites:[^\n]*[ \t]" codename "([ \t-]|\n|$)") {
+                for (i = 1; i <= NF; i++) {
+                    if ($i ~ /^#/) continue
+                    print ($i ~ /^Types:/ ? "Types: deb-src" : $i)
+                }
+                print ""
+            }' "$file"
     done | as_root tee "$entries" >/dev/null
     as_root apt-get update -qq
     if ! apt-cache showsrc cpputest >/dev/null 2>&1; then

@@ -12,6 +12,7 @@ export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuild
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
+    # shellcheck disable=SC2016 # expanded by the inner shell
     flock "$WINEPREFIX.lock" sh -c '
         [ -f "$WINEPREFIX/system.reg" ] && exit 0
         wine wineboot --init && wineserver --wait' >/dev/null 2>&1
