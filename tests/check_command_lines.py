@@ -12,14 +12,11 @@ import argparse
 import ctypes
 import os
 import pathlib
-import re
 import subprocess
 import sys
 
-from check_programs import (LIST_UNITS, NO_TESTS_RAN, SCHEDULER_UNITS, USAGE, CheckFailed, Program, Report,
-                            expect, normalised)
-
-TIMEOUT = 120
+from check_programs import (LIST_UNITS, SCHEDULER_UNITS, TIMEOUT_SECONDS, CheckFailed, Program, Report, as_text,
+                            expect, expect_usage_text, expect_zero_test_run, normalised, outcome)
 
 # The odd command lines: what is passed, and what barerunner, which hands its command line to the
 # framework, answers: a run of zero tests ("run") or the usage text ("usage"). None stands for an
@@ -72,9 +69,9 @@ def run(program, arguments, **how):
     else:
         command += arguments
     try:
-        return subprocess.run(command, timeout=TIMEOUT, **how)
+        return subprocess.run(command, timeout=TIMEOUT_SECONDS, **how)
     except subprocess.TimeoutExpired:
-        raise CheckFailed(f"did not end within {TIMEOUT} s") from None
+        raise CheckFailed(f"did not end within {TIMEOUT_SECONDS} s") from None
 
 
 def exec_without_arguments(path):
@@ -91,10 +88,6 @@ def exec_without_arguments(path):
     return replace_child
 
 
-def decoded(done):
-    return done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
-
-
 def check_command_lines(program, kind):
     """Every odd command line: the test programs' reports equal a plain run's, but for the clock;
     barerunner's equals the framework's answer."""
@@ -105,15 +98,13 @@ def check_command_lines(program, kind):
             print(f"skipped {what}: a program run by an emulator gets its argument vector from the emulator")
             continue
         done = run(program, arguments)
-        output = decoded(done)
+        output = as_text(done.stdout)
         expect(done.returncode >= 0, f"{what}: the program {describe_status(done.returncode)}", output)
         if kind == "barerunner":
             if bare_answer == "usage":
-                expect(output == USAGE, f"{what}: expected the framework's usage text", output)
+                expect_usage_text(output, what)
             else:
-                ms = re.search(r"filtered out, (\d+) ms\)", output)
-                expect(ms is not None and output == NO_TESTS_RAN.format(ms=ms.group(1)),
-                       f"{what}: expected a run of zero tests", output)
+                expect_zero_test_run(output, what)
             expect(done.returncode == 1, f"{what}: expected exit status 1, got {done.returncode}", output)
         else:
             report = Report(done.returncode, output)
@@ -135,13 +126,12 @@ def check_closed_output(program, kind):
         else:
             done = run(program, [], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                        preexec_fn=lambda: os.close(1))
-        errors = done.stderr.decode("utf-8", "replace")
+        errors = as_text(done.stderr)
         expect(done.returncode in EXPECTED_STATUS[kind],
                f"{what}: the program {describe_status(done.returncode)}, expected {sorted(EXPECTED_STATUS[kind])}",
                errors)
         expect(errors == "", f"{what}: the program wrote to standard error", errors)
-        missing = {unit + ".gcda" for unit in COVERAGE_UNITS[kind]} - program.coverage_files("*.gcda")
-        expect(not missing, f"{what}: no coverage data for {sorted(missing)}")
+        program.expect_coverage_data(COVERAGE_UNITS[kind], f"{what}: ")
         print(f"ok {what}")
 
 
@@ -160,14 +150,7 @@ def main():
         parser.error(f"not one of the four programs: {args.program}")
     emulator = [part for part in args.emulator.split(";") if part]
     program = Program(args.program, args.build_dir, emulator)
-    try:
-        CHECKS[args.check](program, kind)
-    except CheckFailed as failure:
-        print(f"FAILED {args.check}: {failure}")
-        return 1
-    print(f"passed {args.check}")
-    return 0
-
+    return outcome(args.check, lambda: CHECKS[args.check](program, kind))
 
 if __name__ == "__main__":
     sys.exit(main())

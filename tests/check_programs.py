@@ -45,8 +45,16 @@ USAGE = (
     " [-k packageName]\n")
 
 
+TIMEOUT_SECONDS = 120
+
+
 class CheckFailed(Exception):
     pass
+
+
+def as_text(raw):
+    """A program's output as text, with Windows line ends made plain."""
+    return raw.decode("utf-8", "replace").replace("\r\n", "\n")
 
 
 def expect(condition, message, output=None):
@@ -65,12 +73,16 @@ class Program:
     def run(self, *args):
         """Runs the program with `args`; returns (exit status, standard output as text)."""
         done = subprocess.run(self.emulator + [self.path, *args], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=120)
-        output = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
-        return done.returncode, output
+                              stderr=subprocess.STDOUT, timeout=TIMEOUT_SECONDS)
+        return done.returncode, as_text(done.stdout)
 
     def coverage_files(self, pattern):
         return {path.name for path in self.build_dir.rglob(pattern)} if self.build_dir else set()
+
+    def expect_coverage_data(self, units, what=""):
+        """Every unit in `units` left its coverage data file."""
+        missing = {unit + ".gcda" for unit in units} - self.coverage_files("*.gcda")
+        expect(not missing, f"{what}no coverage data for {sorted(missing)}")
 
     def remove_coverage_data(self):
         if self.build_dir:
@@ -117,8 +129,7 @@ def check_listrunner(program, arguments=()):
     expect(report.failed() == set() and report.status == 0 and report.tests_ran == 7,
            f"with arguments {list(arguments)}: expected all seven tests to pass, exit status 0", report.output)
     report.expect_no_leak()
-    missing = {unit + ".gcda" for unit in LIST_UNITS} - program.coverage_files("*.gcda")
-    expect(not missing, f"no coverage data for {sorted(missing)}")
+    program.expect_coverage_data(LIST_UNITS)
 
 
 SCHEDULER_ENTRY_LINES = re.compile(
@@ -146,8 +157,7 @@ def scheduler_report(program):
                    "find_event_broken failed with another message than the condition \"1 == size\"", report.output)
     report.expect_no_leak()
     report.expect_status_counts_failures()
-    missing = {unit + ".gcda" for unit in SCHEDULER_UNITS} - program.coverage_files("*.gcda")
-    expect(not missing, f"no coverage data for {sorted(missing)}")
+    program.expect_coverage_data(SCHEDULER_UNITS)
     return report
 
 
@@ -167,17 +177,26 @@ def check_same_report(first, second):
            "the two programs' reports differ:\n" + one.output + "\n--- and ---\n" + other.output)
 
 
+def expect_zero_test_run(output, what):
+    """The framework's report of a run in which no test ran (its timing aside)."""
+    ms = re.search(r"filtered out, (\d+) ms\)", output)
+    expect(ms is not None and output == NO_TESTS_RAN.format(ms=ms.group(1)), f"{what}: expected a run of zero tests",
+           output)
+
+
+def expect_usage_text(output, what):
+    expect(output == USAGE, f"{what}: expected the framework's usage text", output)
+
+
 def check_barerunner(program):
     """The framework alone: a run of zero tests, normal and verbose, and its usage text."""
     for arguments in ([], ["-v"]):
         status, output = program.run(*arguments)
-        ms = re.search(r"filtered out, (\d+) ms\)", output)
-        expect(ms is not None and output == NO_TESTS_RAN.format(ms=ms.group(1)),
-               f"with arguments {arguments}: expected a run of zero tests", output)
+        expect_zero_test_run(output, f"with arguments {arguments}")
         expect(status == 1, f"with arguments {arguments}: a run of nothing exits with 1, not {status}", output)
     status, output = program.run("-x")
-    expect(output == USAGE and status == 1, f"unknown option: expected the usage text and status 1, got {status}",
-           output)
+    expect_usage_text(output, "unknown option")
+    expect(status == 1, f"unknown option: expected status 1, got {status}", output)
     expect(not program.coverage_files("*.gc*"), "barerunner must not be instrumented")
 
 
@@ -206,6 +225,17 @@ CHECKS = {
 }
 
 
+def outcome(name, check):
+    """Runs `check` and prints its outcome in the words ctest looks for; returns the exit status."""
+    try:
+        check()
+    except CheckFailed as failure:
+        print(f"FAILED {name}: {failure}")
+        return 1
+    print(f"passed {name}")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("check", choices=sorted(CHECKS))
@@ -218,14 +248,7 @@ def main():
     emulator = [part for part in args.emulator.split(";") if part]
     program = Program(args.program, args.build_dir, emulator)
     other = Program(args.other_program, args.other_build_dir, emulator) if args.other_program else None
-    try:
-        CHECKS[args.check](program, other)
-    except CheckFailed as failure:
-        print(f"FAILED {args.check}: {failure}")
-        return 1
-    print(f"passed {args.check}")
-    return 0
-
+    return outcome(args.check, lambda: CHECKS[args.check](program, other))
 
 if __name__ == "__main__":
     sys.exit(main())
