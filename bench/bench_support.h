@@ -14,7 +14,8 @@
 
 #include "linked_list.h"
 
-namespace bench {
+namespace bench
+{
 
 // Every benchmark runs for lists of these lengths.
 constexpr std::size_t lengths[] = {10, 100, 1000, 10000};
@@ -27,8 +28,9 @@ inline void list_lengths(benchmark::internal::Benchmark *b)
 
 // n distinct texts of the same length, "item-00000" on, and a separate copy of the
 // last one to search for, so that a search has to compare texts, not pointers.
-class Payloads {
-public:
+class Payloads
+{
+  public:
     explicit Payloads(std::size_t n)
     {
         texts_.reserve(n);
@@ -40,11 +42,20 @@ public:
         probe_ = texts_.empty() ? std::string() : texts_.back();
     }
 
-    std::size_t size() const { return texts_.size(); }
-    void *operator[](std::size_t i) { return texts_[i].data(); }
-    const char *probe() const { return probe_.c_str(); }
+    std::size_t size() const
+    {
+        return texts_.size();
+    }
+    void *operator[](std::size_t i)
+    {
+        return texts_[i].data();
+    }
+    const char *probe() const
+    {
+        return probe_.c_str();
+    }
 
-private:
+  private:
     std::vector<std::string> texts_;
     std::string probe_;
 };
@@ -78,8 +89,9 @@ inline std::size_t length_of(const benchmark::State &state)
 inline void count_elements(benchmark::State &state, std::size_t per_iteration)
 {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * per_iteration));
-    state.counters["per_element"] = benchmark::Counter(static_cast<double>(per_iteration),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_element"] =
+        benchmark::Counter(static_cast<double>(per_iteration),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace bench

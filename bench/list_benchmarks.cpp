@@ -7,7 +7,8 @@
 #error "LIST_FORM must name the form of the list's memory header"
 #endif
 
-namespace {
+namespace
+{
 
 using bench::count_elements;
 using bench::length_of;
@@ -88,7 +89,8 @@ linked_list *bench::list_of(std::size_t n)
     return found->second;
 }
 
-namespace {
+namespace
+{
 const bool lists_built = [] {
     for (std::size_t n : bench::lengths)
         bench::list_of(n);

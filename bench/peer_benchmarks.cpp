@@ -13,7 +13,8 @@
 #include <iterator>
 #include <map>
 
-namespace {
+namespace
+{
 
 using bench::count_elements;
 using bench::length_of;
@@ -159,7 +160,7 @@ void forward_list_find(benchmark::State &state)
     const char *probe = payloads.probe();
     for (auto _ : state) {
         auto found = std::find_if(list.begin(), list.end(),
-            [probe](const void *element) { return bench::text_matches(element, probe) != 0; });
+                                  [probe](const void *element) { return bench::text_matches(element, probe) != 0; });
         benchmark::DoNotOptimize(found);
     }
     count_elements(state, payloads.size());
@@ -181,8 +182,7 @@ void forward_list_walk(benchmark::State &state)
 // ---- the floor: raw loops over the list's own nodes -------------------------------------
 
 // Runs `chase` on the nodes of the very list that the list's own benchmarks walk.
-template <typename Chase>
-void on_list_nodes(benchmark::State &state, Chase chase)
+template <typename Chase> void on_list_nodes(benchmark::State &state, Chase chase)
 {
     Payloads &payloads = bench::payloads_for(length_of(state));
     const linked_list *list = bench::list_of(payloads.size());

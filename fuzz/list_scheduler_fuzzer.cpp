@@ -21,7 +21,8 @@
 #include "Scheduler.h"
 #include "linked_list.h"
 
-namespace {
+namespace
+{
 
 constexpr char kOperations[] = "CASLFBHNEDRcaqdw";
 constexpr std::size_t kOperationCount = sizeof kOperations - 1;
@@ -36,8 +37,8 @@ int payload_objects[kPayloads - 1];
 
 // The tick counts events are made with and queried for: few, so that queries match, with the
 // extremes of the type (the notice prints them in full). 42 is there twice to match more often.
-const clock_t kTicks[] = {0, 1, 42, 1000, -1, std::numeric_limits<clock_t>::max(),
-                          std::numeric_limits<clock_t>::min(), 42};
+const clock_t kTicks[] = {0, 1, 42, 1000, -1, std::numeric_limits<clock_t>::max(), std::numeric_limits<clock_t>::min(),
+                          42};
 constexpr std::size_t kTickCount = sizeof kTicks / sizeof kTicks[0];
 
 [[noreturn]] void fail(const char *what)
@@ -52,8 +53,9 @@ void expect(bool ok, const char *what)
         fail(what);
 }
 
-class Input {
-public:
+class Input
+{
+  public:
     Input(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
 
     bool done()
@@ -75,7 +77,7 @@ public:
         return static_cast<std::uint8_t>(next_byte() - '0') % count;
     }
 
-private:
+  private:
     std::uint8_t next_byte()
     {
         if (done())
@@ -111,7 +113,7 @@ struct ListSlot {
 struct IteratorSlot {
     list_iterator *iter = nullptr;
     std::size_t list = 0;
-    bool list_alive = false; // once its list is destroyed, an iterator may only be ended
+    bool list_alive = false;  // once its list is destroyed, an iterator may only be ended
     std::size_t position = 0; // elements returned so far
 };
 
@@ -126,8 +128,9 @@ struct SchedulerSlot {
     std::vector<ScheduledEvent> model;
 };
 
-class Session {
-public:
+class Session
+{
+  public:
     void run(Input &in)
     {
         while (!in.done()) {
@@ -183,7 +186,7 @@ public:
             delete_scheduler(i);
     }
 
-private:
+  private:
     static void *payload(std::size_t index)
     {
         return index + 1 < kPayloads ? &payload_objects[index] : nullptr;

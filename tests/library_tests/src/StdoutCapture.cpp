@@ -28,8 +28,8 @@ std::FILE *temporary_file()
     static unsigned count = 0;
     const char *folder = std::getenv("TEMP");
     char name[1024];
-    std::snprintf(name, sizeof name, "%s\\stdout-capture-%d-%u.tmp", folder != nullptr ? folder : ".",
-                  _getpid(), count++);
+    std::snprintf(name, sizeof name, "%s\\stdout-capture-%d-%u.tmp", folder != nullptr ? folder : ".", _getpid(),
+                  count++);
     const int fd = _open(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
     return fd < 0 ? nullptr : _fdopen(fd, "w+b");
 }

@@ -10,24 +10,29 @@
 
 // Every block of both libraries goes through the framework's leak detector: these tests read
 // the detector's count of blocks not yet given back, and its leak report, while blocks are held.
-TEST_GROUP(TrackedAllocation){static size_t tracked_blocks(){
-    return MemoryLeakWarningPlugin::getGlobalDetector()->totalMemoryLeaks(mem_leak_period_checking);
-}
-
-// The report dumps each block's bytes, padding included: this defines them all, so that
-// memcheck has no uninitialised byte to complain about.
-static Event *defined_bytes(Event *event)
+// clang-format 14 takes this group's opening for a function body, so it keeps its hands off.
+// clang-format off
+TEST_GROUP(TrackedAllocation)
 {
-    std::memset(static_cast<void *>(event), 0, sizeof *event);
-    return event;
-}
+    static size_t tracked_blocks()
+    {
+        return MemoryLeakWarningPlugin::getGlobalDetector()->totalMemoryLeaks(mem_leak_period_checking);
+    }
 
-static std::string leak_report()
-{
-    return MemoryLeakWarningPlugin::getGlobalDetector()->report(mem_leak_period_checking);
-}
-}
-;
+    // The report dumps each block's bytes, padding included: this defines them all, so that
+    // memcheck has no uninitialised byte to complain about.
+    static Event *defined_bytes(Event *event)
+    {
+        std::memset(static_cast<void *>(event), 0, sizeof *event);
+        return event;
+    }
+
+    static std::string leak_report()
+    {
+        return MemoryLeakWarningPlugin::getGlobalDetector()->report(mem_leak_period_checking);
+    }
+};
+// clang-format on
 
 TEST(TrackedAllocation, list_blocks_are_tracked_until_given_back)
 {
