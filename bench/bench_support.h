@@ -68,9 +68,18 @@ inline Payloads &payloads_for(std::size_t n)
     return made.try_emplace(n, n).first->second;
 }
 
-// The list of payloads_for(n) that size, last, find and walk run on (the raw chase too).
-// All of them are built when the program starts, before any benchmark has churned the heap,
-// so their nodes lie in memory as a freshly built list's do, whichever benchmark runs first.
+// make(payloads_for(n)) for every length, keyed by length. The lists that size, last, find and
+// walk run on are made this way when the program starts, before any benchmark has churned the
+// heap, so their nodes lie in memory as a freshly built list's do, whichever benchmark runs first.
+template <typename Make> auto for_every_length(Make make)
+{
+    std::map<std::size_t, decltype(make(payloads_for(0)))> made;
+    for (std::size_t n : lengths)
+        made.emplace(n, make(payloads_for(n)));
+    return made;
+}
+
+// The list of payloads_for(n) that the list's benchmarks and the raw chase run on.
 linked_list *list_of(std::size_t n);
 
 // The list's match function: non-zero when the element holds the probe's text.

@@ -78,25 +78,15 @@ void walk(benchmark::State &state)
     count_elements(state, payloads.size());
 }
 
+// Made when the program starts, kept until it ends.
+const auto lists = bench::for_every_length(filled_list);
+
 } // namespace
 
 linked_list *bench::list_of(std::size_t n)
 {
-    static std::map<std::size_t, linked_list *> lists; // kept until the program ends
-    auto found = lists.find(n);
-    if (found == lists.end())
-        found = lists.emplace(n, filled_list(bench::payloads_for(n))).first;
-    return found->second;
+    return lists.at(n);
 }
-
-namespace
-{
-const bool lists_built = [] {
-    for (std::size_t n : bench::lengths)
-        bench::list_of(n);
-    return true;
-}();
-} // namespace
 
 BENCHMARK(build)->Name("build/list_" LIST_FORM)->Apply(bench::list_lengths);
 BENCHMARK(size)->Name("size/list_" LIST_FORM)->Apply(bench::list_lengths);

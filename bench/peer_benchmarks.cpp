@@ -36,15 +36,8 @@ GSList *filled_gslist(Payloads &payloads)
     return list;
 }
 
-// Built once per length when the program starts, as bench::list_of.
-GSList *gslist_of(std::size_t n)
-{
-    static std::map<std::size_t, GSList *> lists; // kept until the program ends
-    auto found = lists.find(n);
-    if (found == lists.end())
-        found = lists.emplace(n, filled_gslist(bench::payloads_for(n))).first;
-    return found->second;
-}
+// Made when the program starts, as the list's, and kept until it ends.
+const auto gslists = bench::for_every_length(filled_gslist);
 
 void gslist_build(benchmark::State &state)
 {
@@ -60,7 +53,7 @@ void gslist_build(benchmark::State &state)
 void gslist_size(benchmark::State &state)
 {
     Payloads &payloads = bench::payloads_for(length_of(state));
-    GSList *list = gslist_of(payloads.size());
+    GSList *list = gslists.at(payloads.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(g_slist_length(list));
     count_elements(state, payloads.size());
@@ -69,7 +62,7 @@ void gslist_size(benchmark::State &state)
 void gslist_last(benchmark::State &state)
 {
     Payloads &payloads = bench::payloads_for(length_of(state));
-    GSList *list = gslist_of(payloads.size());
+    GSList *list = gslists.at(payloads.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(g_slist_last(list));
     count_elements(state, payloads.size());
@@ -78,7 +71,7 @@ void gslist_last(benchmark::State &state)
 void gslist_find(benchmark::State &state)
 {
     Payloads &payloads = bench::payloads_for(length_of(state));
-    GSList *list = gslist_of(payloads.size());
+    GSList *list = gslists.at(payloads.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(g_slist_find_custom(list, payloads.probe(), gslist_text_compare));
     count_elements(state, payloads.size());
@@ -87,7 +80,7 @@ void gslist_find(benchmark::State &state)
 void gslist_walk(benchmark::State &state)
 {
     Payloads &payloads = bench::payloads_for(length_of(state));
-    GSList *list = gslist_of(payloads.size());
+    GSList *list = gslists.at(payloads.size());
     for (auto _ : state) {
         std::uintptr_t seen = 0;
         for (const GSList *node = list; node != nullptr; node = node->next)
@@ -110,15 +103,8 @@ ForwardList filled_forward_list(Payloads &payloads)
     return list;
 }
 
-// Built once per length when the program starts, as bench::list_of.
-const ForwardList &forward_list_of(std::size_t n)
-{
-    static std::map<std::size_t, ForwardList> lists;
-    auto found = lists.find(n);
-    if (found == lists.end())
-        found = lists.emplace(n, filled_forward_list(bench::payloads_for(n))).first;
-    return found->second;
-}
+// Made when the program starts, as the list's, and kept until it ends.
+const auto forward_lists = bench::for_every_length(filled_forward_list);
 
 void forward_list_build(benchmark::State &state)
 {
@@ -133,7 +119,7 @@ void forward_list_build(benchmark::State &state)
 void forward_list_size(benchmark::State &state)
 {
     Payloads &payloads = bench::payloads_for(length_of(state));
-    const ForwardList &list = forward_list_of(payloads.size());
+    const ForwardList &list = forward_lists.at(payloads.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(std::distance(list.begin(), list.end()));
     count_elements(state, payloads.size());
@@ -143,7 +129,7 @@ void forward_list_size(benchmark::State &state)
 void forward_list_last(benchmark::State &state)
 {
     Payloads &payloads = bench::payloads_for(length_of(state));
-    const ForwardList &list = forward_list_of(payloads.size());
+    const ForwardList &list = forward_lists.at(payloads.size());
     for (auto _ : state) {
         auto last = list.before_begin();
         for (auto it = list.begin(); it != list.end(); ++it)
@@ -156,7 +142,7 @@ void forward_list_last(benchmark::State &state)
 void forward_list_find(benchmark::State &state)
 {
     Payloads &payloads = bench::payloads_for(length_of(state));
-    const ForwardList &list = forward_list_of(payloads.size());
+    const ForwardList &list = forward_lists.at(payloads.size());
     const char *probe = payloads.probe();
     for (auto _ : state) {
         auto found = std::find_if(list.begin(), list.end(),
@@ -169,7 +155,7 @@ void forward_list_find(benchmark::State &state)
 void forward_list_walk(benchmark::State &state)
 {
     Payloads &payloads = bench::payloads_for(length_of(state));
-    const ForwardList &list = forward_list_of(payloads.size());
+    const ForwardList &list = forward_lists.at(payloads.size());
     for (auto _ : state) {
         std::uintptr_t seen = 0;
         for (const void *payload : list)
@@ -212,14 +198,6 @@ void raw_walk(benchmark::State &state)
 {
     on_list_nodes(state, [](const linked_list *list, const char *) { return raw_chase_walk(list); });
 }
-
-const bool peers_built = [] {
-    for (std::size_t n : bench::lengths) {
-        gslist_of(n);
-        forward_list_of(n);
-    }
-    return true;
-}();
 
 } // namespace
 
