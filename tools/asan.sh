@@ -1,6 +1,5 @@
 # about: the test suite built with AddressSanitizer, next to the framework's own leak checker
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source tools/common.sh
 ensure_packages "${BASE_PACKAGES[@]}"
 build_preset asan

@@ -1,4 +1,3 @@
-#!/usr/bin/env bash
 # about: benchmark the list against GSList, std::forward_list and a raw pointer chase, and plot it (--quick: smoke run)
 #
 #   ./project bench          full run (a few minutes): results in build/bench/results/,
@@ -9,7 +8,6 @@
 #
 # BENCH_CPU=N pins the benchmark programs to CPU N (default: the last one) when taskset exists.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source tools/common.sh
 
 quick=0

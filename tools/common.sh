@@ -1,4 +1,5 @@
-# Helpers shared by the tools/ scripts. Source it; it defines no side effects of its own.
+# Helpers shared by the tools/ scripts, which ./project runs from the project root.
+# Source it; it defines no side effects of its own.
 
 # The Debian packages that building and testing on Linux need.
 BASE_PACKAGES=(cmake make g++ pkg-config libcpputest-dev gcovr python3)

@@ -1,6 +1,5 @@
 # about: the test suite built with UndefinedBehaviorSanitizer; any undefined behaviour stops a program
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source tools/common.sh
 ensure_packages "${BASE_PACKAGES[@]}"
 build_preset ubsan

@@ -1,6 +1,5 @@
 # about: the five test programs under valgrind's memcheck: no memory error, nothing definitely lost
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source tools/common.sh
 ensure_packages "${BASE_PACKAGES[@]}" valgrind
 build_preset memcheck
