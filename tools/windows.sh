@@ -105,4 +105,13 @@ gcovr --config gcovr.cfg --root . --txt - "$build"
 
 # Wine's server for the build tree's prefix stops by itself shortly after the last program.
 WINEPREFIX=$(realpath "$build/wine-prefix") wineserver --wait || true
+
+# A failure is named last, where the end of a long log shows it, and its tests are run once more
+# with their output, to tell a test that fails every time from one that failed once.
+if ((status != 0)); then
+    printf '\nTests that failed under Wine:\n'
+    cat "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
+    printf '\nThe failed tests once more:\n'
+    ctest --preset mingw --rerun-failed || true
+fi
 exit "$status"
