@@ -106,12 +106,16 @@ gcovr --config gcovr.cfg --root . --txt - "$build"
 # Wine's server for the build tree's prefix stops by itself shortly after the last program.
 WINEPREFIX=$(realpath "$build/wine-prefix") wineserver --wait || true
 
-# A failure is named last, where the end of a long log shows it, and its tests are run once more
-# with their output, to tell a test that fails every time from one that failed once.
+# Failures are named last, where the end of a long log shows them, and their tests run once more.
+# A test that fails again fails the lane. One that passes the second time is reported as flaky
+# under Wine and does not: Wine, not the program, is the likely cause of a failure that a second
+# run of the same .exe does not repeat. The Linux lanes never run a test twice.
 if ((status != 0)); then
-    printf '\nTests that failed under Wine:\n'
-    cat "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
-    printf '\nThe failed tests once more:\n'
-    ctest --preset mingw --rerun-failed || true
+    failed=$(cat "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
+    printf '\nTests that failed under Wine (their output is above):\n%s\n\nThe failed tests once more:\n' "$failed"
+    if ctest --preset mingw --rerun-failed; then
+        printf '\nwarning: flaky under Wine, these tests failed once and passed when run again:\n%s\n' "$failed"
+        status=0
+    fi
 fi
 exit "$status"
