@@ -4,17 +4,7 @@
 # Included by every program directory: the variables below are directory-scoped.
 include(${CMAKE_CURRENT_LIST_DIR}/CppUTest.cmake)
 
-get_filename_component(PROJECT_ROOT_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-set(LIST_LIBRARY_DIR "${PROJECT_ROOT_DIR}/common_c")
-set(SCHEDULER_LIBRARY_DIR "${PROJECT_ROOT_DIR}/scheduler_c/src")
-set(LIST_LIBRARY_UNITS "${LIST_LIBRARY_DIR}/linked_list.c")
-set(SCHEDULER_LIBRARY_UNITS
-    "${SCHEDULER_LIBRARY_DIR}/Date.c"
-    "${SCHEDULER_LIBRARY_DIR}/DayTime.c"
-    "${SCHEDULER_LIBRARY_DIR}/Event.c"
-    "${SCHEDULER_LIBRARY_DIR}/Mail.c"
-    "${SCHEDULER_LIBRARY_DIR}/Scheduler.c"
-    ${LIST_LIBRARY_UNITS})
+include(${CMAKE_CURRENT_LIST_DIR}/Libraries.cmake)
 
 option(ENABLE_COVERAGE "Instrument test programs with gcov coverage" ON)
 set(EXTRA_INSTRUMENTATION_FLAGS "" CACHE STRING
@@ -53,11 +43,8 @@ function(add_test_program name)
         list(APPEND flags --coverage)
     endif()
     foreach(target IN LISTS targets)
-        set_target_properties(${target} PROPERTIES
-            C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF
-            CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF)
-        target_compile_options(${target} PRIVATE -Wall -Wextra
-            $<$<COMPILE_LANGUAGE:C>:-Wstrict-prototypes -Wmissing-prototypes> ${flags})
+        set_project_compile_settings(${target})
+        target_compile_options(${target} PRIVATE ${flags})
     endforeach()
     target_link_options(${name} PRIVATE ${flags})
 endfunction()

@@ -6,14 +6,14 @@
  * ignores null. Both go to the test framework's location-aware allocator, so a
  * leak report names the line of this library that allocated the block.
  *
- * Defining LIST_PLAIN_MALLOC at build time puts the standard malloc and free
+ * Defining LIBRARY_PLAIN_MALLOC at build time puts the standard malloc and free
  * behind the same two macros, for builds without the framework (fuzzing,
  * benchmarking); no shipped program is built that way.
  */
 #ifndef COMMON_MEMORY_H
 #define COMMON_MEMORY_H
 
-#ifdef LIST_PLAIN_MALLOC
+#ifdef LIBRARY_PLAIN_MALLOC
 #define acquire(s) malloc(s)
 #define release(s)                                                                                                     \
     do {                                                                                                               \

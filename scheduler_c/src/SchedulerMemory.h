@@ -8,14 +8,14 @@
  * allocator, so a leak report names the line of this library that allocated
  * the block.
  *
- * Defining LIST_PLAIN_MALLOC at build time puts the standard malloc and free
+ * Defining LIBRARY_PLAIN_MALLOC at build time puts the standard malloc and free
  * behind the same two macros, for builds without the framework; no shipped
  * program is built that way.
  */
 #ifndef SCHEDULER_MEMORY_H
 #define SCHEDULER_MEMORY_H
 
-#ifdef LIST_PLAIN_MALLOC
+#ifdef LIBRARY_PLAIN_MALLOC
 #define acquire(s) malloc(s)
 #define release(s) free(s)
 #else
