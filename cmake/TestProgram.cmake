@@ -47,4 +47,12 @@ function(add_test_program name)
         target_compile_options(${target} PRIVATE ${flags})
     endforeach()
     target_link_options(${name} PRIVATE ${flags})
+
+    # The folders of the program's object files, where the coverage notes and data files of its
+    # units lie (the checks read them: tests/CMakeLists.txt).
+    set(object_dirs)
+    foreach(target IN LISTS targets)
+        list(APPEND object_dirs "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir")
+    endforeach()
+    set_target_properties(${name} PROPERTIES TEST_PROGRAM_OBJECT_DIRS "${object_dirs}")
 endfunction()

@@ -1,16 +1,13 @@
-# Writes a copy of the list unit with one named fault put in:
-#   cmake -DFAULT=<name> -DSOURCE=<linked_list.c> -DOUTPUT=<file> -P apply_fault.cmake
+# Writes a copy of the list unit with one fault of faults.json put in:
+#   cmake -DFAULTS=<faults.json> -DFAULT=<name> -DSOURCE=<linked_list.c> -DOUTPUT=<file> -P apply_fault.cmake
 # Stops with an error when the text to replace does not occur exactly once, so a fault that can
 # no longer be applied never yields a variant that passes for the wrong reason.
-if(FAULT STREQUAL "size_counts_head")
-    set(find "size_t count = 0;")
-    set(replace "size_t count = 1;")
-elseif(FAULT STREQUAL "link_before_payload")
-    set(find "    void *data;\n    struct list_node *next;")
-    set(replace "    struct list_node *next;\n    void *data;")
-else()
-    message(FATAL_ERROR "unknown fault '${FAULT}'")
+file(READ "${FAULTS}" faults)
+string(JSON find ERROR_VARIABLE unknown GET "${faults}" "${FAULT}" find)
+if(unknown)
+    message(FATAL_ERROR "unknown fault '${FAULT}' in ${FAULTS}")
 endif()
+string(JSON replace GET "${faults}" "${FAULT}" replace)
 
 file(READ "${SOURCE}" text)
 string(FIND "${text}" "${find}" first)

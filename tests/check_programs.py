@@ -2,12 +2,18 @@
 """Checks the test programs as a user sees them: each is started as its own process, and its
 report, exit status and coverage data files are checked.
 
-usage: check_programs.py CHECK PROGRAM [OTHER_PROGRAM] [--build-dir DIR] [--emulator CMD]
+usage: check_programs.py CHECK PROGRAM [--objects DIR]... [--other PROGRAM [--other-objects DIR]...]
+                         [--fault NAME] [--emulator CMD] [--timeout SECONDS]
 
-PROGRAM is the executable; --build-dir is its CMake binary directory, where coverage data
-lands; --emulator (a ;-separated command, as CMake writes lists) runs cross-built programs.
+PROGRAM is the executable; --objects names a folder holding its object files, where the build
+wrote their coverage notes and where a run writes their coverage data; --emulator (a ;-separated
+command, as CMake writes lists) runs the program: a cross-built program's emulator, or a checker
+such as valgrind. The program's kind (listrunner, schedrunner, ...) comes from its file name.
 """
 import argparse
+import ctypes
+import json
+import os
 import pathlib
 import re
 import subprocess
@@ -23,10 +29,12 @@ LIST_TESTS = {
     "auto_releases_memory_with_function_pointer",
 }
 SCHEDULER_TESTS = {"find_added_event", "find_event_broken"}
+# The one test whose outcome depends on the processor clock.
+CLOCK_TEST = "find_event_broken"
+CLOCK_TEST_FAILURE = f"error: Failure in TEST(Scheduler_tests, {CLOCK_TEST})\n\tCHECK(1 == size) failed"
 
-LIST_UNITS = {"RunAllTests.cpp", "linked_list_tests.cpp", "linked_list.c"}
-SCHEDULER_UNITS = {"RunAllTests.cpp", "Scheduler_tests.cpp", "Date.c", "DayTime.c", "Event.c",
-                   "Mail.c", "Scheduler.c", "linked_list.c"}
+# The planted faults of listrunner: what each changes, and which tests it fails with which text.
+FAULTS = json.loads(pathlib.Path(__file__).with_name("faults.json").read_text(encoding="utf-8"))
 
 # One entry of the framework's verbose report: the test's name, whatever the test and the
 # framework printed while it ran, and its timing.
@@ -44,8 +52,47 @@ USAGE = (
     "      [-b] [-s [randomizerSeed>0]] [\"TEST(groupName, testName)\"]... [-o{normal, junit, teamcity}]"
     " [-k packageName]\n")
 
+# The programs that run tests, by kind, and the tests of theirs that a complete run may fail:
+# only the scheduler's clock-dependent test. barerunner, which runs nothing, is apart.
+TESTS_THAT_MAY_FAIL = {
+    "listrunner": set(),
+    "schedrunner": {CLOCK_TEST},
+    "schedrunner_orig": {CLOCK_TEST},
+    "library_tests": set(),
+    "library_tests_plain": set(),
+}
+BARERUNNER = "barerunner"
 
-TIMEOUT_SECONDS = 120
+# The odd command lines: what is passed, and what barerunner, which hands its command line to the
+# framework, answers: a run of zero tests ("run") or the usage text ("usage"). None stands for an
+# empty argument vector, without even a program name.
+COMMAND_LINES = [
+    ("an empty argument vector", None, "run"),
+    ("a thousand arguments", ["-v"] * 1000, "run"),
+    ("a 100 kB group name", ["-g", "g" * 100_000], "run"),
+    ("a 100 kB unknown option", ["-" + "x" * 100_000], "usage"),
+    ("a group name that is not UTF-8", [b"-g", b"\xff\xfe\x80(\xc3"], "run"),
+    ("an unknown option that is not UTF-8", [b"-\xff"], "usage"),
+    ("an option missing its value", ["-g"], "run"),
+    ("an unknown option", ["-x"], "usage"),
+    ("an unknown long option after a known one", ["-v", "--no-such-option"], "usage"),
+]
+
+# Windows starts no program whose command line is longer than 32,767 characters, so a Windows
+# program gets the long arguments cut to this length.
+WINDOWS_LONGEST_ARGUMENT = 30_000
+
+# Ways to leave a program nowhere to write: (what, how standard output is set up).
+NO_OUTPUT = [("standard output to /dev/full", "full"), ("standard output closed", "closed")]
+
+# The exit status a complete run has: the number of failed tests. Only the scheduler's
+# clock-dependent test may fail; barerunner's run of nothing counts as a failure.
+EXPECTED_STATUS = {"listrunner": {0}, "schedrunner": {0, 1}, "schedrunner_orig": {0, 1}, BARERUNNER: {1}}
+
+# Environment variables that send the coverage runtime's data files somewhere else.
+COVERAGE_REDIRECTS = ("GCOV_PREFIX", "GCOV_PREFIX_STRIP")
+
+DEFAULT_TIMEOUT_SECONDS = 120
 
 
 class CheckFailed(Exception):
@@ -54,7 +101,7 @@ class CheckFailed(Exception):
 
 def as_text(raw):
     """A program's output as text, with Windows line ends made plain."""
-    return raw.decode("utf-8", "replace").replace("\r\n", "\n")
+    return raw.decode("utf-8", "replace").replace("\r\n", "\n") if raw else ""
 
 
 def expect(condition, message, output=None):
@@ -64,41 +111,96 @@ def expect(condition, message, output=None):
         raise CheckFailed(message)
 
 
-class Program:
-    def __init__(self, path, build_dir, emulator):
-        self.path = path
-        self.build_dir = pathlib.Path(build_dir) if build_dir else None
-        self.emulator = emulator
+def describe_status(status):
+    return f"was killed by signal {-status}" if status < 0 else f"exit status {status}"
 
-    def run(self, *args):
-        """Runs the program with `args`; returns (exit status, standard output as text)."""
-        done = subprocess.run(self.emulator + [self.path, *args], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=TIMEOUT_SECONDS)
-        return done.returncode, as_text(done.stdout)
+
+def exec_without_arguments(path):
+    """A preexec_fn that replaces the child with `path` given an empty argument vector, which
+    Python's own exec functions refuse. Linux since 5.18 hands such a program the vector {""}."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    empty = (ctypes.c_char_p * 1)(None)
+    path = os.fsencode(path)
+
+    def replace_child():
+        libc.execv(path, empty)
+        raise OSError(ctypes.get_errno(), "execv failed")
+
+    return replace_child
+
+
+class Run:
+    """One finished run: its exit status (negative: the signal that ended it), its standard
+    output (with standard error merged in, unless the run kept it apart) and standard error."""
+
+    def __init__(self, status, output, errors=""):
+        self.status = status
+        self.output = output
+        self.errors = errors
+
+    def everything(self):
+        return self.output + ("\n--- standard error ---\n" + self.errors if self.errors else "")
+
+
+class Program:
+    def __init__(self, path, object_dirs, emulator, timeout):
+        self.path = path
+        self.object_dirs = [pathlib.Path(d) for d in object_dirs]
+        self.emulator = emulator
+        self.timeout = timeout
+        self.kind = pathlib.Path(path).name.removesuffix(".exe")
+
+    def run(self, arguments=(), **how):
+        """Runs the program with `arguments` (None: an empty argument vector). Standard output
+        and standard error are read, merged, unless `how` sets them up otherwise."""
+        how = {"stdout": subprocess.PIPE, "stderr": subprocess.STDOUT, **how}
+        command = self.emulator + [self.path]
+        if arguments is None:
+            how["preexec_fn"] = exec_without_arguments(self.path)
+        else:
+            command += list(arguments)
+        try:
+            done = subprocess.run(command, timeout=self.timeout, **how)
+        except subprocess.TimeoutExpired:
+            raise CheckFailed(f"{self.kind} did not end within {self.timeout} s") from None
+        except OSError as error:
+            raise CheckFailed(f"cannot start {self.kind}: {error}") from None
+        return Run(done.returncode, as_text(done.stdout), as_text(done.stderr))
+
+    def report(self, arguments=()):
+        return Report(self.run(arguments))
 
     def coverage_files(self, pattern):
-        return {path.name for path in self.build_dir.rglob(pattern)} if self.build_dir else set()
+        return [path for d in self.object_dirs for path in d.rglob(pattern)]
 
-    def expect_coverage_data(self, units, what=""):
-        """Every unit in `units` left its coverage data file."""
-        missing = {unit + ".gcda" for unit in units} - self.coverage_files("*.gcda")
-        expect(not missing, f"{what}no coverage data for {sorted(missing)}")
+    def expect_coverage_data(self, what=""):
+        """Every unit for which the build wrote coverage notes left its coverage data file."""
+        notes = self.coverage_files("*.gcno")
+        expect(notes, f"{what}the build wrote no coverage notes for {self.kind} in "
+               f"{[str(d) for d in self.object_dirs]}: is it built with coverage?")
+        missing = sorted(note.stem for note in notes if not note.with_suffix(".gcda").exists())
+        if missing:
+            redirects = [f"{name}={os.environ[name]!r}" for name in COVERAGE_REDIRECTS if name in os.environ]
+            hint = (f" (likely cause: {' and '.join(redirects)} set in the environment, so the coverage runtime"
+                    " writes its data files elsewhere)" if redirects else "")
+            raise CheckFailed(f"{what}no coverage data for {missing}{hint}")
 
     def remove_coverage_data(self):
-        if self.build_dir:
-            for path in self.build_dir.rglob("*.gcda"):
-                path.unlink()
+        for path in self.coverage_files("*.gcda"):
+            path.unlink()
 
 
 class Report:
     """The parts of a verbose report that the checks rest on."""
 
-    def __init__(self, status, output):
-        self.status = status
-        self.output = output
-        self.entries = [(group, name, body) for group, name, body in ENTRY.findall(output)]
-        summary = SUMMARY.search(output)
-        expect(summary is not None, "no summary line in the report", output)
+    def __init__(self, run):
+        self.status = run.status
+        self.output = run.output
+        self.text = run.everything()
+        expect(run.status >= 0, f"the program {describe_status(run.status)}", self.text)
+        self.entries = [(group, name, body) for group, name, body in ENTRY.findall(run.output)]
+        summary = SUMMARY.search(run.output)
+        expect(summary is not None, "no summary line in the report", self.text)
         self.failures = int(summary.group(2) or 0)
         self.tests_ran = int(summary.group(4))
 
@@ -113,23 +215,27 @@ class Report:
 
     def expect_no_leak(self):
         expect("Memory leak" not in self.output and "leak(s)" not in self.output, "a leak was reported",
-               self.output)
+               self.text)
 
     def expect_status_counts_failures(self):
         expect(self.status == self.failures,
-               f"exit status {self.status} but the summary counts {self.failures} failures", self.output)
+               f"exit status {self.status} but the summary counts {self.failures} failures", self.text)
+
+
+def list_report(program, arguments=()):
+    """All seven list tests run in verbose form and pass, whatever the command line."""
+    report = program.report(arguments)
+    expect(report.names("linked_list") == LIST_TESTS and len(report.entries) == 7,
+           f"with arguments {list(arguments)}: expected the seven list tests in verbose form", report.text)
+    expect(report.failed() == set() and report.status == 0 and report.tests_ran == 7,
+           f"with arguments {list(arguments)}: expected all seven tests to pass, exit status 0", report.text)
+    report.expect_no_leak()
 
 
 def check_listrunner(program, arguments=()):
-    """All seven list tests run in verbose form and pass, whatever the command line."""
     program.remove_coverage_data()
-    report = Report(*program.run(*arguments))
-    expect(report.names("linked_list") == LIST_TESTS and len(report.entries) == 7,
-           f"with arguments {list(arguments)}: expected the seven list tests in verbose form", report.output)
-    expect(report.failed() == set() and report.status == 0 and report.tests_ran == 7,
-           f"with arguments {list(arguments)}: expected all seven tests to pass, exit status 0", report.output)
-    report.expect_no_leak()
-    program.expect_coverage_data(LIST_UNITS)
+    list_report(program, arguments)
+    program.expect_coverage_data()
 
 
 SCHEDULER_ENTRY_LINES = re.compile(
@@ -140,39 +246,57 @@ SCHEDULER_ENTRY_LINES = re.compile(
 
 def scheduler_report(program):
     """Runs a scheduler test program and checks what does not depend on the clock."""
-    program.remove_coverage_data()
-    report = Report(*program.run())
+    report = program.report()
     expect(report.names("Scheduler_tests") == SCHEDULER_TESTS and len(report.entries) == 2,
-           "expected the two scheduler tests in verbose form", report.output)
+           "expected the two scheduler tests in verbose form", report.text)
     for _, name, body in report.entries:
         lines = SCHEDULER_ENTRY_LINES.match(body)
         expect(lines is not None, f"{name}: expected the announcement and the mail line before the timing",
-               report.output)
+               report.text)
         expect(lines.group(1) == lines.group(2), f"{name}: the notice names another tick than the announcement",
-               report.output)
+               report.text)
         rest = lines.group(3)
-        expect(rest == "" or name == "find_event_broken", f"{name}: unexpected failure", report.output)
+        expect(rest == "" or name == CLOCK_TEST, f"{name}: unexpected failure", report.text)
         if rest:
-            expect("error: Failure in TEST(Scheduler_tests, find_event_broken)\n\tCHECK(1 == size) failed" in rest,
-                   "find_event_broken failed with another message than the condition \"1 == size\"", report.output)
+            expect(CLOCK_TEST_FAILURE in rest,
+                   f"{CLOCK_TEST} failed with another message than the condition \"1 == size\"", report.text)
     report.expect_no_leak()
     report.expect_status_counts_failures()
-    program.expect_coverage_data(SCHEDULER_UNITS)
     return report
+
+
+def check_schedrunner(program):
+    program.remove_coverage_data()
+    report = scheduler_report(program)
+    program.expect_coverage_data()
+    return report
+
+
+def check_frozen_clock(program):
+    """A clock that never moves: the query with a date read at test time finds the event too."""
+    report = scheduler_report(program)
+    expect(report.failed() == set() and report.status == 0 and "\nOK (2 tests" in report.output,
+           "with a clock that never moves both tests must pass, \"OK (2 tests\", exit status 0", report.text)
+
+
+def check_moving_clock(program):
+    """A clock that moves on every reading: only the clock-dependent test fails."""
+    report = scheduler_report(program)
+    expect(report.failed() == {CLOCK_TEST} and report.status == 1,
+           f"with a clock that moves on every reading only {CLOCK_TEST} must fail, exit status 1", report.text)
 
 
 def normalised(report):
     """The report with tick counts, timings and the clock-dependent outcome taken out."""
     text = report.output
-    text = re.sub(r"(\.\.\.'\.\.\.)\n[^\n]*error: Failure in TEST\(Scheduler_tests, find_event_broken\)"
-                  r"\n\tCHECK\(1 == size\) failed\n\n", r"\1", text)
+    text = re.sub(r"(\.\.\.'\.\.\.)\n[^\n]*" + re.escape(CLOCK_TEST_FAILURE) + r"\n\n", r"\1", text)
     text = SUMMARY.sub("<summary>", text)
     return re.sub(r"-?\d+", "<n>", text)
 
 
 def check_same_report(first, second):
     """The two scheduler programs print the same report but for the clock."""
-    one, other = scheduler_report(first), scheduler_report(second)
+    one, other = check_schedrunner(first), check_schedrunner(second)
     expect(normalised(one) == normalised(other),
            "the two programs' reports differ:\n" + one.output + "\n--- and ---\n" + other.output)
 
@@ -188,40 +312,128 @@ def expect_usage_text(output, what):
     expect(output == USAGE, f"{what}: expected the framework's usage text", output)
 
 
+def barerunner_run(program, arguments):
+    """barerunner's zero-test report, exit status 1."""
+    run = program.run(arguments)
+    expect(run.status >= 0, f"with arguments {arguments}: the program {describe_status(run.status)}",
+           run.everything())
+    expect_zero_test_run(run.output, f"with arguments {arguments}")
+    expect(run.status == 1, f"with arguments {arguments}: a run of nothing exits with 1, not {run.status}",
+           run.everything())
+
+
 def check_barerunner(program):
     """The framework alone: a run of zero tests, normal and verbose, and its usage text."""
     for arguments in ([], ["-v"]):
-        status, output = program.run(*arguments)
-        expect_zero_test_run(output, f"with arguments {arguments}")
-        expect(status == 1, f"with arguments {arguments}: a run of nothing exits with 1, not {status}", output)
-    status, output = program.run("-x")
-    expect_usage_text(output, "unknown option")
-    expect(status == 1, f"unknown option: expected status 1, got {status}", output)
+        barerunner_run(program, arguments)
+    run = program.run(["-x"])
+    expect_usage_text(run.output, "unknown option")
+    expect(run.status == 1, f"unknown option: expected status 1, got {run.status}", run.output)
     expect(not program.coverage_files("*.gc*"), "barerunner must not be instrumented")
 
 
-def check_fault(program, failing, status):
-    """A faulted list library: exactly the tests in `failing` fail, with their condition texts."""
-    report = Report(*program.run())
-    expect(report.names("linked_list") == LIST_TESTS, "expected the seven list tests", report.output)
+def check_fault(program, fault):
+    """A faulted list library: exactly the tests the fault fails fail, with their condition texts."""
+    failing, status = FAULTS[fault]["failing_tests"], FAULTS[fault]["exit_status"]
+    report = program.report()
+    expect(report.names("linked_list") == LIST_TESTS, "expected the seven list tests", report.text)
     expect(report.failed() == set(failing),
-           f"expected exactly {sorted(failing)} to fail, got {sorted(report.failed())}", report.output)
+           f"expected exactly {sorted(failing)} to fail, got {sorted(report.failed())}", report.text)
     for name, condition in failing.items():
-        expect(condition in report.body(name), f"{name}: expected the failure message {condition!r}", report.output)
-    expect(report.status == status, f"expected exit status {status}, got {report.status}", report.output)
+        expect(condition in report.body(name), f"{name}: expected the failure message {condition!r}", report.text)
+    expect(report.status == status, f"expected exit status {status}, got {report.status}", report.text)
 
 
+def fitted(what, arguments, windows):
+    """The command line `what`, `arguments` as the program's platform can pass it."""
+    if not windows or arguments is None or all(len(a) <= WINDOWS_LONGEST_ARGUMENT for a in arguments):
+        return what, arguments
+    return what.replace("100 kB", "30 kB"), [a[:WINDOWS_LONGEST_ARGUMENT] for a in arguments]
+
+
+def check_command_lines(program):
+    """Every odd command line: the test programs' reports equal a plain run's, but for the clock;
+    barerunner's equals the framework's answer."""
+    baseline = None if program.kind == BARERUNNER else program.report()
+    for what, arguments, bare_answer in COMMAND_LINES:
+        what, arguments = fitted(what, arguments, windows=program.path.endswith(".exe"))
+        if arguments is None and program.emulator:
+            print(f"skipped {what}: a program run by an emulator gets its argument vector from the emulator")
+            continue
+        run = program.run(arguments)
+        expect(run.status >= 0, f"{what}: the program {describe_status(run.status)}", run.output)
+        if program.kind == BARERUNNER:
+            if bare_answer == "usage":
+                expect_usage_text(run.output, what)
+            else:
+                expect_zero_test_run(run.output, what)
+            expect(run.status == 1, f"{what}: expected exit status 1, got {run.status}", run.output)
+        else:
+            report = Report(run)
+            expect(normalised(report) == normalised(baseline),
+                   f"{what}: the report differs from a run without arguments:\n{baseline.output}\n--- and ---",
+                   run.output)
+            report.expect_no_leak()
+            report.expect_status_counts_failures()
+        print(f"ok {what}")
+
+
+def check_closed_output(program):
+    """With nowhere to write, a program still ends normally, quietly, and writes its coverage data."""
+    for what, how in NO_OUTPUT:
+        program.remove_coverage_data()
+        if how == "full":
+            with open("/dev/full", "wb") as full:
+                run = program.run((), stdout=full, stderr=subprocess.PIPE)
+        else:
+            run = program.run((), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1))
+        expected = EXPECTED_STATUS[program.kind]
+        expect(run.status in expected, f"{what}: the program {describe_status(run.status)}, expected {sorted(expected)}",
+               run.errors)
+        expect(run.errors == "", f"{what}: the program wrote to standard error", run.errors)
+        if program.kind != BARERUNNER:
+            program.expect_coverage_data(f"{what}: ")
+        print(f"ok {what}")
+
+
+def check_clean_run(program):
+    """One verbose run, as a checker such as valgrind runs it: the program ends by itself, prints its
+    summary, exits with the number of failed tests, and fails none but the clock-dependent test;
+    barerunner prints its zero-test report and exits with 1. A checker's own error status
+    differs from the count of failed tests, so its findings fail the check too."""
+    if program.kind == BARERUNNER:
+        barerunner_run(program, ["-v"])
+        print(f"ok {program.kind}: a run of zero tests, exit status 1")
+        return
+    may_fail = TESTS_THAT_MAY_FAIL[program.kind]
+    report = Report(program.run(["-v"], stderr=subprocess.PIPE))
+    report.expect_status_counts_failures()
+    expect(report.failed() <= may_fail and report.failures == len(report.failed()),
+           f"failed tests: {sorted(report.failed())} ({report.failures} failures); "
+           f"allowed to fail: {sorted(may_fail) or 'none'}", report.text)
+    expect(report.tests_ran > 0, "no test ran", report.text)
+    print(f"ok {program.kind}: {report.tests_ran} tests ran, failed: {sorted(report.failed()) or 'none'}")
+
+
+# Each check: what it does with the program, the second program and the arguments.
 CHECKS = {
-    "listrunner": lambda p, _: check_listrunner(p),
-    "listrunner-unknown-options": lambda p, _: [check_listrunner(p, args) for args in (["-x"], ["-g", "nothing"])],
-    "schedrunner": lambda p, _: scheduler_report(p),
-    "same-report": check_same_report,
-    "barerunner": lambda p, _: check_barerunner(p),
-    "fault-size-counts-head": lambda p, _: check_fault(p, {
-        "initial_size_is_0": "CHECK(0 == linked_list_size(list)) failed",
-        "adding_increments_size": "CHECK(1 == linked_list_size(list)) failed"}, status=2),
-    "fault-link-before-payload": lambda p, _: check_fault(p, {
-        "open_up_opaque_structure": "expected <hello>\n\tbut was  <(null)>"}, status=1),
+    "listrunner": lambda p, o, a: check_listrunner(p),
+    "listrunner-unknown-options": lambda p, o, a: [check_listrunner(p, args) for args in (["-x"], ["-g", "nothing"])],
+    "schedrunner": lambda p, o, a: check_schedrunner(p),
+    "same-report": lambda p, o, a: check_same_report(p, o),
+    "barerunner": lambda p, o, a: check_barerunner(p),
+    "fault": lambda p, o, a: check_fault(p, a.fault),
+    "frozen-clock": lambda p, o, a: check_frozen_clock(p),
+    "moving-clock": lambda p, o, a: check_moving_clock(p),
+    "command-lines": lambda p, o, a: check_command_lines(p),
+    "closed-output": lambda p, o, a: check_closed_output(p),
+    "clean-run": lambda p, o, a: check_clean_run(p),
+}
+# The checks that depend on the program's kind, and the kinds each knows.
+KINDS_OF_CHECK = {
+    "command-lines": set(EXPECTED_STATUS),
+    "closed-output": set(EXPECTED_STATUS),
+    "clean-run": {BARERUNNER, *TESTS_THAT_MAY_FAIL},
 }
 
 
@@ -240,15 +452,25 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("check", choices=sorted(CHECKS))
     parser.add_argument("program")
-    parser.add_argument("other_program", nargs="?")
-    parser.add_argument("--build-dir", help="the program's build directory (coverage data)")
-    parser.add_argument("--other-build-dir")
+    parser.add_argument("--objects", action="append", default=[], help="a folder of the program's object files")
+    parser.add_argument("--other", help="the second program of a check that compares two")
+    parser.add_argument("--other-objects", action="append", default=[])
+    parser.add_argument("--fault", choices=sorted(FAULTS), help="the planted fault of the program (check fault)")
     parser.add_argument("--emulator", default="", help="command that runs the program (;-separated)")
-    args = parser.parse_intermixed_args()
+    parser.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT_SECONDS, help="seconds a run may take")
+    args = parser.parse_args()
+    if args.check == "fault" and not args.fault:
+        parser.error("the check fault needs --fault")
+    if args.check == "same-report" and not args.other:
+        parser.error("the check same-report needs --other")
     emulator = [part for part in args.emulator.split(";") if part]
-    program = Program(args.program, args.build_dir, emulator)
-    other = Program(args.other_program, args.other_build_dir, emulator) if args.other_program else None
-    return outcome(args.check, lambda: CHECKS[args.check](program, other))
+    kinds = KINDS_OF_CHECK.get(args.check)
+    if kinds and Program(args.program, [], [], 0).kind not in kinds:
+        parser.error(f"the check {args.check} knows the programs {sorted(kinds)}, not {args.program}")
+    program = Program(args.program, args.objects, emulator, args.timeout)
+    other = Program(args.other, args.other_objects, emulator, args.timeout) if args.other else None
+    return outcome(args.check, lambda: CHECKS[args.check](program, other, args))
+
 
 if __name__ == "__main__":
     sys.exit(main())
