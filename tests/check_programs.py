@@ -3,10 +3,10 @@
 report, exit status and coverage data files are checked.
 
 usage: check_programs.py CHECK PROGRAM [--objects DIR]... [--other PROGRAM [--other-objects DIR]...]
-                         [--fault NAME] [--emulator CMD] [--timeout SECONDS]
+                         [--fault NAME] [--emulator CMD] [--checker-status N] [--timeout SECONDS]
 
-PROGRAM is the executable; --objects names a folder holding its object files, where the build
-wrote their coverage notes and where a run writes their coverage data; --emulator (a ;-separated
+PROGRAM is the executable; --objects names a folder holding its object files (the program's units,
+as the build compiled them), their coverage notes and the coverage data a run writes; --emulator (a ;-separated
 command, as CMake writes lists) runs the program: a cross-built program's emulator, or a checker
 such as valgrind. The program's kind (listrunner, schedrunner, ...) comes from its file name.
 """
@@ -174,11 +174,13 @@ class Program:
         return [path for d in self.object_dirs for path in d.rglob(pattern)]
 
     def expect_coverage_data(self, what=""):
-        """Every unit for which the build wrote coverage notes left its coverage data file."""
-        notes = self.coverage_files("*.gcno")
-        expect(notes, f"{what}the build wrote no coverage notes for {self.kind} in "
-               f"{[str(d) for d in self.object_dirs]}: is it built with coverage?")
-        missing = sorted(note.stem for note in notes if not note.with_suffix(".gcda").exists())
+        """Every unit the build compiled for the program is instrumented (its coverage notes lie
+        beside its object file) and left its coverage data file there."""
+        objects = self.coverage_files("*.o") + self.coverage_files("*.obj")
+        expect(objects, f"{what}no object files of {self.kind} in {[str(d) for d in self.object_dirs]}")
+        plain = sorted(unit.stem for unit in objects if not unit.with_suffix(".gcno").exists())
+        expect(not plain, f"{what}built without coverage: {plain}")
+        missing = sorted(unit.stem for unit in objects if not unit.with_suffix(".gcda").exists())
         if missing:
             redirects = [f"{name}={os.environ[name]!r}" for name in COVERAGE_REDIRECTS if name in os.environ]
             hint = (f" (likely cause: {' and '.join(redirects)} set in the environment, so the coverage runtime"
@@ -396,7 +398,7 @@ def check_closed_output(program):
         print(f"ok {what}")
 
 
-def check_clean_run(program):
+def check_clean_run(program, checker_status):
     """One verbose run, as a checker such as valgrind runs it: the program ends by itself, prints its
     summary, exits with the number of failed tests, and fails none but the clock-dependent test;
     barerunner prints its zero-test report and exits with 1. A checker's own error status
@@ -407,6 +409,8 @@ def check_clean_run(program):
         return
     may_fail = TESTS_THAT_MAY_FAIL[program.kind]
     report = Report(program.run(["-v"], stderr=subprocess.PIPE))
+    expect(checker_status is None or report.status != checker_status,
+           f"the checker reported errors (its exit status {checker_status})", report.text)
     report.expect_status_counts_failures()
     expect(report.failed() <= may_fail and report.failures == len(report.failed()),
            f"failed tests: {sorted(report.failed())} ({report.failures} failures); "
@@ -427,7 +431,7 @@ CHECKS = {
     "moving-clock": lambda p, o, a: check_moving_clock(p),
     "command-lines": lambda p, o, a: check_command_lines(p),
     "closed-output": lambda p, o, a: check_closed_output(p),
-    "clean-run": lambda p, o, a: check_clean_run(p),
+    "clean-run": lambda p, o, a: check_clean_run(p, a.checker_status),
 }
 # The checks that depend on the program's kind, and the kinds each knows.
 KINDS_OF_CHECK = {
@@ -457,6 +461,7 @@ def main():
     parser.add_argument("--other-objects", action="append", default=[])
     parser.add_argument("--fault", choices=sorted(FAULTS), help="the planted fault of the program (check fault)")
     parser.add_argument("--emulator", default="", help="command that runs the program (;-separated)")
+    parser.add_argument("--checker-status", type=int, help="the exit status by which the checker reports errors")
     parser.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT_SECONDS, help="seconds a run may take")
     args = parser.parse_args()
     if args.check == "fault" and not args.fault:

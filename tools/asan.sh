@@ -3,12 +3,9 @@ set -euo pipefail
 source tools/common.sh
 ensure_packages "${BASE_PACKAGES[@]}"
 build_preset asan
-# AddressSanitizer and the framework's leak checker coexist: the framework's operator new and
-# delete, defined in the program, take precedence over the sanitizer's, and end on the C library's
-# malloc and free, which the sanitizer intercepts. So use after free, double free and overruns
-# past a block are the sanitizer's findings, and leaks are still the framework's (a test leaves
-# nothing behind, so LeakSanitizer finds nothing at exit). Two limits follow from the framework's
-# allocator: it puts a 3-byte guard after every block and checks it itself on release, so an
-# overrun of up to 3 bytes is reported by the framework ("Memory corruption"), not by the
-# sanitizer; and the sanitizer's new/delete mismatch checks never see the program's operators.
+# The framework's operator new and delete, defined in each program, win over the sanitizer's and
+# end on malloc and free, which it intercepts: use after free, double free and overruns are its
+# findings, leaks stay the framework's. Past a tracked block, writes to bytes 0-2 are reported by
+# the framework ("Memory corruption"), reads there and anything at bytes 3-7 by nobody, bytes 8 on
+# by the sanitizer; the library tests on plain malloc (in this build too) see every overrun.
 ctest --preset asan --parallel "$(jobs)"
