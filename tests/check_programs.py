@@ -2,17 +2,18 @@
 """Checks the test programs as a user sees them: each is started as its own process, and its
 report, exit status and coverage data files are checked.
 
-usage: check_programs.py CHECK PROGRAM [--objects DIR]... [--other PROGRAM [--other-objects DIR]...]
-                         [--fault NAME] [--emulator CMD] [--checker-status N] [--timeout SECONDS]
+usage: check_programs.py CHECK[,CHECK...] PROGRAM [--objects DIR]...
+           [--other PROGRAM [--other-objects DIR]...] [--fault NAME]
+           [--emulator CMD] [--checker-status N] [--timeout SECONDS]
 
-PROGRAM is the executable; --objects names a folder holding its object files (the program's units,
-as the build compiled them), their coverage notes and the coverage data a run writes; --emulator (a ;-separated
-command, as CMake writes lists) runs the program: a cross-built program's emulator, or a checker
-such as valgrind. The program's kind (listrunner, schedrunner, ...) comes from its file name.
+The checks run one after another in one process, each printing "passed" or "FAILED" with its
+name. PROGRAM is the executable; --objects names a folder of its object files (its units as the
+build compiled them), with their coverage notes and the coverage data a run writes; --emulator
+(a ;-separated command, as CMake writes lists) runs the program: a cross-built program's
+emulator, or a checker such as valgrind. The program's kind (listrunner, schedrunner, ...) comes
+from its file name.
 """
 import argparse
-import ctypes
-import json
 import os
 import pathlib
 import re
@@ -34,7 +35,7 @@ CLOCK_TEST = "find_event_broken"
 CLOCK_TEST_FAILURE = f"error: Failure in TEST(Scheduler_tests, {CLOCK_TEST})\n\tCHECK(1 == size) failed"
 
 # The planted faults of listrunner: what each changes, and which tests it fails with which text.
-FAULTS = json.loads(pathlib.Path(__file__).with_name("faults.json").read_text(encoding="utf-8"))
+FAULTS_FILE = pathlib.Path(__file__).with_name("faults.json")
 
 # One entry of the framework's verbose report: the test's name, whatever the test and the
 # framework printed while it ran, and its timing.
@@ -118,6 +119,8 @@ def describe_status(status):
 def exec_without_arguments(path):
     """A preexec_fn that replaces the child with `path` given an empty argument vector, which
     Python's own exec functions refuse. Linux since 5.18 hands such a program the vector {""}."""
+    import ctypes  # only here: importing it costs more than a whole check of a small program
+
     libc = ctypes.CDLL(None, use_errno=True)
     empty = (ctypes.c_char_p * 1)(None)
     path = os.fsencode(path)
@@ -336,7 +339,11 @@ def check_barerunner(program):
 
 def check_fault(program, fault):
     """A faulted list library: exactly the tests the fault fails fail, with their condition texts."""
-    failing, status = FAULTS[fault]["failing_tests"], FAULTS[fault]["exit_status"]
+    import json
+
+    faults = json.loads(FAULTS_FILE.read_text(encoding="utf-8"))
+    expect(fault in faults, f"{fault} is not a fault of {FAULTS_FILE}")
+    failing, status = faults[fault]["failing_tests"], faults[fault]["exit_status"]
     report = program.report()
     expect(report.names("linked_list") == LIST_TESTS, "expected the seven list tests", report.text)
     expect(report.failed() == set(failing),
@@ -454,27 +461,32 @@ def outcome(name, check):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("check", choices=sorted(CHECKS))
+    parser.add_argument("checks", metavar="CHECK[,CHECK...]",
+                        help="the checks to run, one after another in one process: " + ", ".join(sorted(CHECKS)))
     parser.add_argument("program")
     parser.add_argument("--objects", action="append", default=[], help="a folder of the program's object files")
     parser.add_argument("--other", help="the second program of a check that compares two")
     parser.add_argument("--other-objects", action="append", default=[])
-    parser.add_argument("--fault", choices=sorted(FAULTS), help="the planted fault of the program (check fault)")
+    parser.add_argument("--fault", help="the planted fault of the program (check fault)")
     parser.add_argument("--emulator", default="", help="command that runs the program (;-separated)")
     parser.add_argument("--checker-status", type=int, help="the exit status by which the checker reports errors")
     parser.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT_SECONDS, help="seconds a run may take")
     args = parser.parse_args()
-    if args.check == "fault" and not args.fault:
-        parser.error("the check fault needs --fault")
-    if args.check == "same-report" and not args.other:
-        parser.error("the check same-report needs --other")
+    checks = args.checks.split(",")
+    kind = Program(args.program, [], [], 0).kind
+    for check in checks:
+        if check not in CHECKS:
+            parser.error(f"unknown check {check!r}; the checks: {', '.join(sorted(CHECKS))}")
+        if check == "fault" and not args.fault:
+            parser.error("the check fault needs --fault")
+        if check == "same-report" and not args.other:
+            parser.error("the check same-report needs --other")
+        if check in KINDS_OF_CHECK and kind not in KINDS_OF_CHECK[check]:
+            parser.error(f"the check {check} knows the programs {sorted(KINDS_OF_CHECK[check])}, not {args.program}")
     emulator = [part for part in args.emulator.split(";") if part]
-    kinds = KINDS_OF_CHECK.get(args.check)
-    if kinds and Program(args.program, [], [], 0).kind not in kinds:
-        parser.error(f"the check {args.check} knows the programs {sorted(kinds)}, not {args.program}")
     program = Program(args.program, args.objects, emulator, args.timeout)
     other = Program(args.other, args.other_objects, emulator, args.timeout) if args.other else None
-    return outcome(args.check, lambda: CHECKS[args.check](program, other, args))
+    return max(outcome(check, lambda: CHECKS[check](program, other, args)) for check in checks)
 
 
 if __name__ == "__main__":
