@@ -3,7 +3,7 @@
 report, exit status and coverage data files are checked.
 
 usage: check_programs.py CHECK[,CHECK...] PROGRAM [--objects DIR]...
-           [--other PROGRAM [--other-objects DIR]...] [--fault NAME]
+           [--other PROGRAM] [--fault NAME]
            [--emulator CMD] [--checker-status N] [--timeout SECONDS]
 
 The checks run one after another in one process, each printing "passed" or "FAILED" with its
@@ -19,6 +19,7 @@ import pathlib
 import re
 import subprocess
 import sys
+import tempfile
 
 LIST_TESTS = {
     "initial_size_is_0",
@@ -152,6 +153,13 @@ class Program:
         self.emulator = emulator
         self.timeout = timeout
         self.kind = pathlib.Path(path).name.removesuffix(".exe")
+        self.environment = None  # the checks' own, unless the coverage data is sent aside
+
+    def send_coverage_data_aside(self, folder):
+        """From now on, the program's runs write their coverage data below `folder`, not into the
+        build tree: a check that does not read the data then leaves the build's alone, and needs
+        no lock against the checks that do."""
+        self.environment = {**os.environ, "GCOV_PREFIX": str(folder), "GCOV_PREFIX_STRIP": "0"}
 
     def run(self, arguments=(), **how):
         """Runs the program with `arguments` (None: an empty argument vector). Standard output
@@ -163,7 +171,7 @@ class Program:
         else:
             command += list(arguments)
         try:
-            done = subprocess.run(command, timeout=self.timeout, **how)
+            done = subprocess.run(command, timeout=self.timeout, env=self.environment, **how)
         except subprocess.TimeoutExpired:
             raise CheckFailed(f"{self.kind} did not end within {self.timeout} s") from None
         except OSError as error:
@@ -300,8 +308,9 @@ def normalised(report):
 
 
 def check_same_report(first, second):
-    """The two scheduler programs print the same report but for the clock."""
-    one, other = check_schedrunner(first), check_schedrunner(second)
+    """The two scheduler programs print the same report but for the clock. The first is checked
+    in full; the second's report only (its own entry checks its coverage data)."""
+    one, other = check_schedrunner(first), scheduler_report(second)
     expect(normalised(one) == normalised(other),
            "the two programs' reports differ:\n" + one.output + "\n--- and ---\n" + other.output)
 
@@ -440,6 +449,10 @@ CHECKS = {
     "closed-output": lambda p, o, a: check_closed_output(p),
     "clean-run": lambda p, o, a: check_clean_run(p, a.checker_status),
 }
+# The checks that read or remove the program's coverage data in the build tree. The others send
+# the data of their runs aside (Program.send_coverage_data_aside).
+READS_COVERAGE_DATA = {"listrunner", "listrunner-unknown-options", "schedrunner", "same-report", "barerunner",
+                       "closed-output"}
 # The checks that depend on the program's kind, and the kinds each knows.
 KINDS_OF_CHECK = {
     "command-lines": set(EXPECTED_STATUS),
@@ -466,7 +479,6 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--objects", action="append", default=[], help="a folder of the program's object files")
     parser.add_argument("--other", help="the second program of a check that compares two")
-    parser.add_argument("--other-objects", action="append", default=[])
     parser.add_argument("--fault", help="the planted fault of the program (check fault)")
     parser.add_argument("--emulator", default="", help="command that runs the program (;-separated)")
     parser.add_argument("--checker-status", type=int, help="the exit status by which the checker reports errors")
@@ -485,8 +497,13 @@ def main():
             parser.error(f"the check {check} knows the programs {sorted(KINDS_OF_CHECK[check])}, not {args.program}")
     emulator = [part for part in args.emulator.split(";") if part]
     program = Program(args.program, args.objects, emulator, args.timeout)
-    other = Program(args.other, args.other_objects, emulator, args.timeout) if args.other else None
-    return max(outcome(check, lambda: CHECKS[check](program, other, args)) for check in checks)
+    other = Program(args.other, [], emulator, args.timeout) if args.other else None
+    with tempfile.TemporaryDirectory(prefix="coverage-aside-") as aside:
+        if other:
+            other.send_coverage_data_aside(aside)
+        if not READS_COVERAGE_DATA.intersection(checks):
+            program.send_coverage_data_aside(aside)
+        return max(outcome(check, lambda: CHECKS[check](program, other, args)) for check in checks)
 
 
 if __name__ == "__main__":
