@@ -117,18 +117,21 @@ def describe_status(status):
     return f"was killed by signal {-status}" if status < 0 else f"exit status {status}"
 
 
-def exec_without_arguments(path):
+def exec_without_arguments(path, environment):
     """A preexec_fn that replaces the child with `path` given an empty argument vector, which
-    Python's own exec functions refuse. Linux since 5.18 hands such a program the vector {""}."""
+    Python's own exec functions refuse, and `environment` (None: this process's). Linux since
+    5.18 hands such a program the vector {""}."""
     import ctypes  # only here: importing it costs more than a whole check of a small program
 
     libc = ctypes.CDLL(None, use_errno=True)
     empty = (ctypes.c_char_p * 1)(None)
+    pairs = [os.fsencode(f"{name}={value}") for name, value in (environment or os.environ).items()]
+    variables = (ctypes.c_char_p * (len(pairs) + 1))(*pairs, None)
     path = os.fsencode(path)
 
     def replace_child():
-        libc.execv(path, empty)
-        raise OSError(ctypes.get_errno(), "execv failed")
+        libc.execve(path, empty, variables)
+        raise OSError(ctypes.get_errno(), "execve failed")
 
     return replace_child
 
@@ -167,7 +170,7 @@ class Program:
         how = {"stdout": subprocess.PIPE, "stderr": subprocess.STDOUT, **how}
         command = self.emulator + [self.path]
         if arguments is None:
-            how["preexec_fn"] = exec_without_arguments(self.path)
+            how["preexec_fn"] = exec_without_arguments(self.path, self.environment)
         else:
             command += list(arguments)
         try:
