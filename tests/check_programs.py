@@ -87,9 +87,15 @@ WINDOWS_LONGEST_ARGUMENT = 30_000
 # Ways to leave a program nowhere to write: (what, how standard output is set up).
 NO_OUTPUT = [("standard output to /dev/full", "full"), ("standard output closed", "closed")]
 
-# The exit status a complete run has: the number of failed tests. Only the scheduler's
-# clock-dependent test may fail; barerunner's run of nothing counts as a failure.
-EXPECTED_STATUS = {"listrunner": {0}, "schedrunner": {0, 1}, "schedrunner_orig": {0, 1}, BARERUNNER: {1}}
+# The four programs a user runs.
+PROGRAMS = ("listrunner", "schedrunner", "schedrunner_orig", BARERUNNER)
+
+
+def complete_run_statuses(kind):
+    """The exit statuses of a complete run: the number of failed tests, of those that may fail;
+    barerunner's run of nothing counts as one failure."""
+    return {1} if kind == BARERUNNER else set(range(len(TESTS_THAT_MAY_FAIL[kind]) + 1))
+
 
 # Environment variables that send the coverage runtime's data files somewhere else.
 COVERAGE_REDIRECTS = ("GCOV_PREFIX", "GCOV_PREFIX_STRIP")
@@ -408,7 +414,7 @@ def check_closed_output(program):
                 run = program.run((), stdout=full, stderr=subprocess.PIPE)
         else:
             run = program.run((), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1))
-        expected = EXPECTED_STATUS[program.kind]
+        expected = complete_run_statuses(program.kind)
         expect(run.status in expected, f"{what}: the program {describe_status(run.status)}, expected {sorted(expected)}",
                run.errors)
         expect(run.errors == "", f"{what}: the program wrote to standard error", run.errors)
@@ -458,8 +464,8 @@ READS_COVERAGE_DATA = {"listrunner", "listrunner-unknown-options", "schedrunner"
                        "closed-output"}
 # The checks that depend on the program's kind, and the kinds each knows.
 KINDS_OF_CHECK = {
-    "command-lines": set(EXPECTED_STATUS),
-    "closed-output": set(EXPECTED_STATUS),
+    "command-lines": set(PROGRAMS),
+    "closed-output": set(PROGRAMS),
     "clean-run": {BARERUNNER, *TESTS_THAT_MAY_FAIL},
 }
 
