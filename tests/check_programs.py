@@ -415,8 +415,8 @@ def check_closed_output(program):
         else:
             run = program.run((), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1))
         expected = complete_run_statuses(program.kind)
-        expect(run.status in expected, f"{what}: the program {describe_status(run.status)}, expected {sorted(expected)}",
-               run.errors)
+        expect(run.status in expected,
+               f"{what}: the program {describe_status(run.status)}, expected {sorted(expected)}", run.errors)
         expect(run.errors == "", f"{what}: the program wrote to standard error", run.errors)
         if program.kind != BARERUNNER:
             program.expect_coverage_data(f"{what}: ")

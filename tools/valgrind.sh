@@ -25,8 +25,8 @@ emulator=$(IFS=';' && echo "${memcheck[*]}")
 failed=()
 for program in "${programs[@]}"; do
     echo "== memcheck: $program"
-    python3 tests/check_programs.py clean-run "build/memcheck/$program" --emulator "$emulator" --checker-status 99 --timeout 900 ||
-        failed+=("$program")
+    python3 tests/check_programs.py clean-run "build/memcheck/$program" --emulator "$emulator" \
+        --checker-status 99 --timeout 900 || failed+=("$program")
 done
 if ((${#failed[@]})); then
     echo "FAILED under memcheck: ${failed[*]}"
