@@ -15,6 +15,7 @@ set(EXTRA_INSTRUMENTATION_FLAGS "" CACHE STRING
 #
 # The library units are compiled with the framework's leak-detection switch; with coverage on
 # (the default), the sources and the library units are instrumented, the framework never is.
+# The program's property TEST_PROGRAM_OBJECT_DIRS lists the folders of its object files.
 function(add_test_program name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "NO_COVERAGE" "" "SOURCES;LIBRARY_UNITS;INCLUDE_DIRS")
 
