@@ -19,9 +19,11 @@ judge() {
     local name=$1 status=$2 output=$3 closing tests failed_names verdict
     closing=$(grep -E '^(OK|Errors) \(' "$output" | tail -n 1 || true)
     # The tests that failed, by name: "Failure in TEST(Scheduler_tests, find_event_broken)".
-    failed_names=$(sed -nE 's/.*Failure in TEST\([^,]+, *([^)]+)\).*/\1/p' "$output" | sort -u | paste -sd, -)
-    local failed=0
-    [[ -n $failed_names ]] && failed=$(tr ',' '\n' <<<"$failed_names" | wc -l)
+    local names=() failed
+    mapfile -t names < <(sed -nE 's/.*Failure in TEST\([^,]+, *([^)]+)\).*/\1/p' "$output" | sort -u)
+    failed=${#names[@]}
+    failed_names=$(IFS=,; echo "${names[*]}")
+    failed_names=${failed_names//,/, }
     tests=$(sed -nE 's/.*[(, ]([0-9]+) tests,.*/\1/p' <<<"$closing")
 
     local what expected="" why=""
