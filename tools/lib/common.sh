@@ -3,6 +3,7 @@
 # never takes it for a command.
 
 # The Debian packages that building and testing on Linux need.
+# shellcheck disable=SC2034 # read by the commands that source this file
 BASE_PACKAGES=(cmake make g++ pkg-config libcpputest-dev gcovr python3)
 
 # ensure_packages PACKAGE...: installs the Debian packages that are missing, with apt-get as
