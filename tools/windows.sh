@@ -2,6 +2,7 @@
 set -euo pipefail
 source tools/lib/common.sh
 no_options "$@"
+check_jobs
 
 MINGW_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev)
 CPPUTEST_VERSION=4.0

@@ -41,17 +41,18 @@ ensure_packages() {
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null
 }
 
+# check_jobs: stops with a message when JOBS is set to anything but a positive whole number.
+check_jobs() {
+    if [[ -n ${JOBS:-} && ! $JOBS =~ ^[1-9][0-9]*$ ]]; then
+        echo "error: JOBS must be a positive whole number, not '$JOBS'" >&2
+        exit 2
+    fi
+}
+
 # build_jobs: how many parallel build jobs to use: JOBS when set, else one per core.
 build_jobs() {
-    if [[ -n ${JOBS:-} ]]; then
-        if [[ ! $JOBS =~ ^[1-9][0-9]*$ ]]; then
-            echo "error: JOBS must be a positive whole number, not '$JOBS'" >&2
-            exit 2
-        fi
-        echo "$JOBS"
-    else
-        nproc 2>/dev/null || echo 2
-    fi
+    check_jobs
+    if [[ -n ${JOBS:-} ]]; then echo "$JOBS"; else nproc 2>/dev/null || echo 2; fi
 }
 
 # command_usage: the usage line of the running command, from its "# about:" line.
@@ -115,6 +116,7 @@ needs_configure() {
 build_preset() {
     local preset=$1 log=build/$1.log
     shift
+    check_jobs
     lock_build "$preset"
     : >"$log"
     if (($# > 0)) || needs_configure "$preset"; then
@@ -131,6 +133,8 @@ build_preset() {
         show_log_end "$log"
         exit 1
     fi
+    # The build's output stays in the log, but not a compiler's warning.
+    grep -E ': warning: ' "$log" >&2 || true
 }
 
 # library_units: the library units, read from the tree, one per line, relative to the root.
