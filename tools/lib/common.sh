@@ -134,7 +134,7 @@ build_preset() {
         exit 1
     fi
     # The build's output stays in the log, but not a compiler's warning.
-    grep -E ': warning: ' "$log" >&2 || true
+    awk '/: warning: / && !seen[$0]++' "$log" >&2
 }
 
 # library_units: the library units, read from the tree, one per line, relative to the root.
