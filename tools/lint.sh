@@ -6,6 +6,7 @@ ensure_packages "${BASE_PACKAGES[@]}" clang-format-14 shellcheck
 
 failed=()
 log_dir=build/lint
+lock_build lint
 mkdir -p "$log_dir"
 
 # tracked_files PATTERN...: the project's files matching the patterns: git's list in a clone,
