@@ -98,16 +98,25 @@ show_log_end() {
     echo "---- (the whole log: $1) ----" >&2
 }
 
+# configured_here PRESET: true when build/PRESET has a CMake cache made for this checkout; one
+# copied or moved from another place cannot be configured again and is removed.
+configured_here() {
+    local dir=build/$1 cache
+    [[ -f $dir/CMakeCache.txt ]] || return 1
+    cache=$(<"$dir/CMakeCache.txt")
+    [[ $cache == *$'\n'"CMAKE_HOME_DIRECTORY:INTERNAL=$PWD"$'\n'* ]] && return 0
+    echo "build/$1 was configured for another checkout: removing it to configure afresh"
+    rm -rf "$dir"
+    return 1
+}
+
 # needs_configure PRESET: true when build/PRESET has no complete configuration for this checkout,
 # or the presets changed since. A complete one is rerun by `cmake --build` itself when a CMake file
 # of the project changes, so it need not be configured again.
 needs_configure() {
-    local dir=build/$1 cache
-    [[ -f $dir/CMakeCache.txt && -f $dir/Makefile ]] || return 0
-    [[ CMakePresets.json -nt $dir/CMakeCache.txt ]] && return 0
-    cache=$(<"$dir/CMakeCache.txt")
-    [[ $cache == *$'\n'"CMAKE_HOME_DIRECTORY:INTERNAL=$PWD"$'\n'* ]] && return 1
-    return 0
+    local dir=build/$1
+    configured_here "$1" && [[ -f $dir/Makefile ]] || return 0
+    [[ CMakePresets.json -nt $dir/CMakeCache.txt ]]
 }
 
 # build_preset PRESET [CMAKE_OPTION...]: takes the build folder's lock, configures the preset when
