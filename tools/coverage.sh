@@ -1,31 +1,38 @@
 # about: fresh coverage build, run the whole test suite, then write the library coverage report (HTML, Cobertura XML)
 set -euo pipefail
-source tools/common.sh
+source tools/lib/common.sh
+no_options "$@"
 ensure_packages "${BASE_PACKAGES[@]}"
 
 # A tree of its own, rebuilt from nothing, so no data of an earlier build or run is counted.
 build=build/coverage
+lock_build coverage
 rm -rf "$build"
 build_preset coverage
 
 # The suite runs every instrumented program and the library test program; each writes its
 # coverage data beside its object files. The report is written even when a test fails.
-set +e
-ctest --preset coverage --parallel "$(jobs)"
-tests_status=$?
-set -e
+log=$build/ctest.log
+echo "Running the whole test suite for coverage (log: $log) ..."
+tests_status=0
+ctest --preset coverage --parallel "$(build_jobs)" </dev/null >"$log" 2>&1 || tests_status=$?
+if ((tests_status != 0)); then
+    echo "error: some tests failed; ctest's closing lines (the whole output: $log):" >&2
+    sed -n '/tests passed, /,$p' "$log" >&2
+fi
 
 report=$build/report
+printf '\n========== coverage of the library units (the whole test suite) ==========\n'
+check_coverage_data "$build" || exit 1
 mkdir -p "$report"
-printf '\n========== coverage of the library units ==========\n'
-gcovr --config gcovr.cfg --root . \
+library_coverage "$build" "Library coverage: the whole test suite" \
     --html-details "$report/index.html" \
     --cobertura "$report/coverage.xml" \
-    --txt - --print-summary \
-    "$build"
+    --txt - --print-summary
 echo "HTML report:   $report/index.html"
 echo "Cobertura XML: $report/coverage.xml"
 if ((tests_status != 0)); then
-    echo "error: some tests failed (see above); the report shows the coverage of that run" >&2
+    echo "The coverage run FAILED: some tests failed (see $log); the report shows the coverage of that run" >&2
+    exit "$tests_status"
 fi
-exit "$tests_status"
+echo "The coverage run passed."

@@ -1,6 +1,8 @@
 # about: cross-build every program for Windows (MinGW-w64) and run the test suite under Wine
 set -euo pipefail
-source tools/common.sh
+source tools/lib/common.sh
+no_options "$@"
+check_jobs
 
 MINGW_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev)
 CPPUTEST_VERSION=4.0
@@ -59,7 +61,6 @@ ensure_cpputest_mingw() {
     ensure_source_lists
     local toolchain=$PWD/cmake/toolchains/mingw-w64-x86_64.cmake
     cpputest_work=$(mktemp -d)
-    trap 'rm -rf "$cpputest_work"' EXIT
     chmod 755 "$cpputest_work" # apt's download user writes here
     local work=$cpputest_work log=$cpputest_work/build.log
     echo "Building CppUTest $CPPUTEST_VERSION for MinGW from Debian's source package..."
@@ -74,7 +75,7 @@ ensure_cpputest_mingw() {
             -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_INSTALL_PREFIX="$work/install" \
             -DTESTS=OFF -DBUILD_TESTING=OFF -DEXTENSIONS=OFF -DCOVERAGE=OFF -DWERROR=OFF &&
-            cmake --build "$work/build" --parallel "$(jobs)" &&
+            cmake --build "$work/build" --parallel "$(build_jobs)" &&
             cmake --install "$work/build"
     } >>"$log" 2>&1 || fail_with_log "$log"
     # Moved to its final name only when complete, so an interrupted build is redone next time.
@@ -84,24 +85,50 @@ ensure_cpputest_mingw() {
     echo "CppUTest $CPPUTEST_VERSION for MinGW: $CPPUTEST_MINGW_ROOT"
 }
 
+build=build/mingw
+prefix=$build/wine-prefix
+cpputest_work=""
+
+# clean_up: what the lane leaves outside the build tree goes when it ends, however it ends: the
+# framework's scratch build, and the folder that Debian's Wine server makes for its socket
+# (${TMPDIR:-/tmp}/wine-XXXXXX, named in the prefix's file "wineserver"; made anew when missing).
+clean_up() {
+    [[ -n $cpputest_work ]] && rm -rf "$cpputest_work"
+    [[ -f $prefix/wineserver ]] || return 0
+    local server_dir
+    WINEPREFIX=$(realpath "$prefix") wineserver --kill >/dev/null 2>&1 || true
+    server_dir=$(<"$prefix/wineserver")
+    if [[ $server_dir =~ ^wine-[A-Za-z0-9]+$ ]]; then
+        rm -rf "${TMPDIR:-/tmp}/$server_dir"
+    fi
+}
+trap clean_up EXIT
+
 ensure_packages "${BASE_PACKAGES[@]}" "${MINGW_PACKAGES[@]}"
 ensure_cpputest_mingw
 
-build=build/mingw
-cmake --preset mingw -DCPPUTEST_ROOT="$CPPUTEST_MINGW_ROOT" >/dev/null
-cmake --build --preset mingw --parallel "$(jobs)"
+build_preset mingw -DCPPUTEST_ROOT="$CPPUTEST_MINGW_ROOT"
 
 status=0
-ctest --preset mingw --output-junit junit.xml --parallel "$(jobs)" || status=$?
+log=$build/ctest.log
+echo "Running the test suite under Wine (log: $log) ..."
+ctest --preset mingw --output-junit junit.xml --parallel "$(build_jobs)" </dev/null >"$log" 2>&1 || status=$?
+# What failed, with its output, and ctest's closing lines.
+grep -vE '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$)|^Test project ' "$log" || true
 echo "JUnit report: $build/junit.xml"
 
 # The clock-dependent test as this run saw it (the checks accept both outcomes).
 wine_run=(sh cmake/toolchains/wine-run.sh "$build/wine-prefix")
 printf '\nschedrunner.exe under Wine: '
-"${wine_run[@]}" "$build/schedrunner/schedrunner.exe" | tr -d '\r' | grep -E '^(OK|Errors) \(' || true
+"${wine_run[@]}" "$build/schedrunner/schedrunner.exe" </dev/null | tr -d '\r' | grep -E '^(OK|Errors) \(' || true
 
 printf '\nCoverage of the library units, read back on Linux from the data the .exe programs wrote:\n'
-gcovr --config gcovr.cfg --root . --txt - "$build"
+coverage_status=0
+if check_coverage_data "$build"; then
+    library_coverage "$build" "Library coverage: the test suite under Wine" --txt - || coverage_status=$?
+else
+    coverage_status=1
+fi
 
 # Wine's server for the build tree's prefix stops by itself shortly after the last program.
 WINEPREFIX=$(realpath "$build/wine-prefix") wineserver --wait || true
@@ -113,9 +140,13 @@ WINEPREFIX=$(realpath "$build/wine-prefix") wineserver --wait || true
 if ((status != 0)); then
     failed=$(cat "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
     printf '\nTests that failed under Wine (their output is above):\n%s\n\nThe failed tests once more:\n' "$failed"
-    if ctest --preset mingw --rerun-failed; then
+    if ctest --preset mingw --rerun-failed </dev/null; then
         printf '\nwarning: flaky under Wine, these tests failed once and passed when run again:\n%s\n' "$failed"
         status=0
     fi
 fi
-exit "$status"
+if ((status != 0 || coverage_status != 0)); then
+    echo "The Windows lane FAILED." >&2
+    exit 1
+fi
+echo "The Windows lane passed."

@@ -1,0 +1,182 @@
+# Helpers shared by the tools/ scripts, which ./project runs from the project root.
+# Source it; it defines no side effects of its own. It lives outside tools/*.sh, so ./project
+# never takes it for a command.
+
+# The Debian packages that building and testing on Linux need.
+# shellcheck disable=SC2034 # read by the commands that source this file
+BASE_PACKAGES=(cmake make g++ pkg-config libcpputest-dev gcovr python3)
+
+# ensure_packages PACKAGE...: installs the Debian packages that are missing, with apt-get as
+# root or through sudo; otherwise stops with a message naming them. One dpkg-query asks for all.
+ensure_packages() {
+    local missing=() line status
+    if ! command -v dpkg-query >/dev/null 2>&1; then
+        echo "note: not a Debian system; make sure these are installed: $*" >&2
+        return 0
+    fi
+    # One line per installed package: "install ok installed NAME"; unknown names print nothing.
+    local -A installed=()
+    while IFS= read -r line; do
+        status=${line% *}
+        [[ $status == "install ok installed" ]] && installed[${line##* }]=1
+    done < <(dpkg-query -W -f='${Status} ${Package}\n' "$@" 2>/dev/null || true)
+    local pkg
+    for pkg in "$@"; do
+        [[ -n ${installed[${pkg%%:*}]:-} ]] || missing+=("$pkg")
+    done
+    ((${#missing[@]} == 0)) && return 0
+
+    local sudo=()
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "error: missing Debian packages: ${missing[*]}" >&2
+            echo "       install them as root with: apt-get install ${missing[*]}" >&2
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
+    echo "Installing missing Debian packages: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq </dev/null
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null
+}
+
+# check_jobs: stops with a message when JOBS is set to anything but a positive whole number.
+check_jobs() {
+    if [[ -n ${JOBS:-} && ! $JOBS =~ ^[1-9][0-9]*$ ]]; then
+        echo "error: JOBS must be a positive whole number, not '$JOBS'" >&2
+        exit 2
+    fi
+}
+
+# build_jobs: how many parallel build jobs to use: JOBS when set, else one per core.
+build_jobs() {
+    check_jobs
+    if [[ -n ${JOBS:-} ]]; then echo "$JOBS"; else nproc 2>/dev/null || echo 2; fi
+}
+
+# command_usage: the usage line of the running command, from its "# about:" line.
+command_usage() {
+    local about
+    about=$(sed -n 's/^# about: //p' "$0")
+    echo "usage: ./project $(basename "$0" .sh)    ($about)"
+}
+
+# no_options ARGUMENT...: for a command that takes no arguments: -h/--help prints its usage and
+# ends the command; anything else is refused with a message.
+no_options() {
+    (($# == 0)) && return 0
+    case $1 in
+        -h | --help) command_usage; exit 0 ;;
+        -*) echo "error: unknown option: $1" >&2 ;;
+        *) echo "error: unexpected argument: $1" >&2 ;;
+    esac
+    command_usage >&2
+    exit 2
+}
+
+# lock_build PRESET: waits until no other command of this clone uses build/PRESET, then holds
+# the lock until the calling command ends (the lock is an open file of the command's shell).
+# Taking it again in the same command does nothing.
+declare -A HELD_BUILD_LOCKS=()
+lock_build() {
+    [[ -n ${HELD_BUILD_LOCKS[$1]:-} ]] && return 0
+    mkdir -p build
+    local fd
+    exec {fd}>>"build/$1.lock"
+    if ! flock --nonblock "$fd"; then
+        echo "Waiting for another command of this clone to finish with build/$1 ..."
+        flock "$fd"
+    fi
+    HELD_BUILD_LOCKS[$1]=$fd
+}
+
+# show_log_end LOG: the last lines of a step's log, to stderr, after a failure.
+show_log_end() {
+    echo "---- the end of $1 ----" >&2
+    tail -n 40 "$1" >&2
+    echo "---- (the whole log: $1) ----" >&2
+}
+
+# configured_here PRESET: true when build/PRESET has a CMake cache made for this checkout; one
+# copied or moved from another place cannot be configured again and is removed.
+configured_here() {
+    local dir=build/$1 cache
+    [[ -f $dir/CMakeCache.txt ]] || return 1
+    cache=$(<"$dir/CMakeCache.txt")
+    [[ $cache == *$'\n'"CMAKE_HOME_DIRECTORY:INTERNAL=$PWD"$'\n'* ]] && return 0
+    echo "build/$1 was configured for another checkout: removing it to configure afresh"
+    rm -rf "$dir"
+    return 1
+}
+
+# needs_configure PRESET: true when build/PRESET has no complete configuration for this checkout,
+# or the presets changed since. A complete one is rerun by `cmake --build` itself when a CMake file
+# of the project changes, so it need not be configured again.
+needs_configure() {
+    local dir=build/$1
+    configured_here "$1" && [[ -f $dir/Makefile ]] || return 0
+    [[ CMakePresets.json -nt $dir/CMakeCache.txt ]]
+}
+
+# build_preset PRESET [CMAKE_OPTION...]: takes the build folder's lock, configures the preset when
+# needed (always when options are given) and builds it. The output goes to build/PRESET.log; a
+# failed step shows the end of it.
+build_preset() {
+    local preset=$1 log=build/$1.log
+    shift
+    check_jobs
+    lock_build "$preset"
+    : >"$log"
+    if (($# > 0)) || needs_configure "$preset"; then
+        echo "Configuring build/$preset ..."
+        if ! cmake --preset "$preset" "$@" >>"$log" 2>&1 </dev/null; then
+            echo "error: configuring build/$preset failed" >&2
+            show_log_end "$log"
+            exit 1
+        fi
+    fi
+    echo "Building build/$preset (log: $log) ..."
+    if ! cmake --build --preset "$preset" --parallel "$(build_jobs)" >>"$log" 2>&1 </dev/null; then
+        echo "error: building build/$preset failed" >&2
+        show_log_end "$log"
+        exit 1
+    fi
+    # The build's output stays in the log, but not a compiler's warning.
+    awk '/: warning: / && !seen[$0]++' "$log" >&2
+}
+
+# library_units: the library units, read from the tree, one per line, relative to the root.
+library_units() {
+    printf '%s\n' common_c/*.c scheduler_c/src/*.c
+}
+
+# check_coverage_data DIR: stops with a message when DIR holds no coverage data of some library
+# unit (no .gcda file of that name), naming the likely cause.
+check_coverage_data() {
+    local dir=$1 unit missing=()
+    local -A found=()
+    local name
+    while IFS= read -r name; do
+        found[$name]=1
+    done < <(find "$dir" -name wine-prefix -prune -o -name '*.c.gcda' -printf '%f\n')
+    while IFS= read -r unit; do
+        [[ -n ${found[$(basename "$unit").gcda]:-} ]] || missing+=("$unit")
+    done < <(library_units)
+    ((${#missing[@]} == 0)) && return 0
+    echo "error: no coverage data found in $dir for: ${missing[*]}" >&2
+    if [[ -n ${GCOV_PREFIX:-} ]]; then
+        echo "       GCOV_PREFIX is set ($GCOV_PREFIX): the programs wrote their data under it; unset it" >&2
+    else
+        echo "       the programs wrote no .gcda files there (did they run, and with coverage instrumentation?)" >&2
+    fi
+    return 1
+}
+
+# library_coverage DATA_DIR TITLE GCOVR_OPTION...: the library units' coverage from the data files
+# under DATA_DIR, with the project's gcovr settings (gcovr.cfg) and TITLE on every HTML page.
+library_coverage() {
+    local data=$1 title=$2
+    shift 2
+    gcovr --config gcovr.cfg --root . --html-title "$title" "$@" "$data"
+}
