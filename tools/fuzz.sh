@@ -118,7 +118,7 @@ echo "Fuzzing for at most $seconds s with $workers worker(s); seeds: fuzz/corpus
 "$fuzzer" "${options[@]}" "$@" "$build/corpus" fuzz/corpus </dev/null >"$log" 2>&1 &
 pid=$!
 interrupted=0
-trap 'interrupted=1; kill -INT "$pid" 2>/dev/null || true' INT TERM
+trap 'interrupted=1; kill -TERM "$pid" 2>/dev/null || true' INT TERM
 
 started=$SECONDS
 next_status=10
@@ -162,5 +162,7 @@ if ((status != 0)); then
     echo "FAILED: libFuzzer stopped with status $status after $elapsed s and saved no input; its log: $log" >&2
     exit 1
 fi
+# The final count of inputs; fork mode prints none, and its last progress report stands in.
 inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-echo "The fuzz run passed: ${inputs:-all} inputs in $elapsed s, no failing input."
+[[ -n $inputs ]] || inputs=$(grep -a -o -E '^#[0-9]+' "$log" | tail -n 1 | tr -d '#') || true
+echo "The fuzz run passed: ${inputs:-its} inputs in $elapsed s, no failing input."
