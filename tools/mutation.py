@@ -237,7 +237,7 @@ def body_mutations(text, code, body_start, body_end, returns_pointer, clock_t_na
         if any(a <= m.start() < b for a, b in format_calls):
             continue  # an argument of a format: narrowed only together with its conversion, above
         narrowed = WIDE_CASTS[cast_type].format(cast_type)
-        add(m.start(), m.start(2), narrowed, f"'({cast_type})' -> '{narrowed}'")
+        add(m.start(), m.start(2), narrowed, f"'({cast_type})' -> '{narrowed}' on '{' '.join(m.group(2).split())}'")
     return found
 
 
