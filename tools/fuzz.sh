@@ -109,7 +109,7 @@ status_line() {
             if ($i == "corp:") { corp = $(i + 1); sub(/\/.*/, "", corp) }
             if ($i == "exec/s:" || $i == "exec/s") speed = $(i + 1)
         }
-        printf "  %4d s: %s inputs run, %s code edges reached, %s inputs in the corpus, %s inputs/s\n",
+        printf "  %4d s: %s inputs run, coverage %s, %s inputs in the corpus, %s inputs/s\n",
                elapsed, inputs, cov, corp, speed
     }' <<<"$report"
 }
