@@ -115,7 +115,8 @@ status_line() {
 }
 
 echo "Fuzzing for at most $seconds s with $workers worker(s); seeds: fuzz/corpus; libFuzzer's log: $log"
-"$fuzzer" "${options[@]}" "$@" "$build/corpus" fuzz/corpus </dev/null >"$log" 2>&1 &
+# In a subshell that waits for it, so that the shell's note of a signal ("Aborted") lands in the log.
+("$fuzzer" "${options[@]}" "$@" "$build/corpus" fuzz/corpus || exit) </dev/null >"$log" 2>&1 &
 pid=$!
 interrupted=0
 trap 'interrupted=1; kill -TERM "$pid" 2>/dev/null || true' INT TERM
@@ -159,7 +160,9 @@ if ((interrupted)); then
 fi
 if ((status != 0)); then
     tail -n 5 "$log" >&2
-    echo "FAILED: libFuzzer stopped with status $status after $elapsed s and saved no input; its log: $log" >&2
+    how="status $status"
+    ((status > 128)) && how+=" (signal $((status - 128)))"
+    echo "FAILED: libFuzzer stopped with $how after $elapsed s and saved no input; its log: $log" >&2
     exit 1
 fi
 # The final count of inputs; fork mode prints none, and its last progress report stands in.
