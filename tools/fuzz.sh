@@ -115,32 +115,37 @@ status_line() {
 }
 
 echo "Fuzzing for at most $seconds s with $workers worker(s); seeds: fuzz/corpus; libFuzzer's log: $log"
-# In a subshell that waits for it, so that the shell's note of a signal ("Aborted") lands in the log.
-("$fuzzer" "${options[@]}" "$@" "$build/corpus" fuzz/corpus || exit) </dev/null >"$log" 2>&1 &
+"$fuzzer" "${options[@]}" "$@" "$build/corpus" fuzz/corpus </dev/null >"$log" 2>&1 &
 pid=$!
 interrupted=0
 trap 'interrupted=1; kill -TERM "$pid" 2>/dev/null || true' INT TERM
 
 started=$SECONDS
 next_status=10
+unknown_flag=0
+# The shell's own note of a fuzzer killed by a signal ("Aborted") would only repeat the verdict:
+# the loop and the wait keep standard error to themselves.
 while kill -0 "$pid" 2>/dev/null; do
     sleep 1
     if grep -q -a 'WARNING: unrecognized flag' "$log"; then
+        unknown_flag=1
         kill "$pid" 2>/dev/null || true
-        wait "$pid" || true
-        grep -a 'WARNING: unrecognized flag' "$log" >&2
-        usage_error "libFuzzer does not know a flag given after --"
+        break
     fi
     elapsed=$((SECONDS - started))
     if ((elapsed >= next_status)) && kill -0 "$pid" 2>/dev/null; then
         status_line "$elapsed"
         next_status=$((next_status + 10))
     fi
-done
+done 2>/dev/null
 status=0
-wait "$pid" || status=$?
+wait "$pid" 2>/dev/null || status=$?
 trap - INT TERM
 elapsed=$((SECONDS - started))
+if ((unknown_flag)); then
+    grep -a 'WARNING: unrecognized flag' "$log" >&2
+    usage_error "libFuzzer does not know a flag given after --"
+fi
 
 # What libFuzzer reports when it saves an input: "Test unit written to <path>".
 saved=$(sed -n 's/^.*Test unit written to \(.*\)$/\1/p' "$log" | tail -n 1)
