@@ -1,7 +1,7 @@
 // Fuzz target for the list and the scheduler. The input is read as a sequence of operations on
 // a few lists, iterators and schedulers; every result is checked against a plain model (a vector
 // of payloads per list, a vector of events per scheduler), and so is every line the scheduler
-// writes to standard output. A mismatch aborts with a message; the sanitizers report invalid
+// library writes to standard output. A mismatch aborts with a message; the sanitizers report invalid
 // accesses, leaks and undefined behaviour.
 //
 // Input format: one byte names the operation, the bytes after it are its arguments. The letters
@@ -278,8 +278,10 @@ class Session
     }
 
   private:
-    // One operation of the input: its letter and the member that reads its arguments and runs
-    // it. Each reads its arguments one statement at a time, in the order the table documents.
+    // One operation of the input: its letter and the member that reads its arguments (in the
+    // order docs/fuzzing.md lists them) and runs it. A call reads at most one argument itself,
+    // the others are read into locals first: the order in which a call's arguments are
+    // evaluated is unspecified, and the meaning of an input must not depend on it.
     struct Operation {
         char letter;
         void (Session::*run)(Input &);
