@@ -1,45 +1,92 @@
 // Fuzz target for the list and the scheduler. The input is read as a sequence of operations on
 // a few lists, iterators and schedulers; every result is checked against a plain model (a vector
-// of payloads per list, a vector of events per scheduler). A mismatch aborts with a message; the
-// sanitizers report invalid accesses, leaks and undefined behaviour.
+// of payloads per list, a vector of events per scheduler), and so is every line the scheduler
+// library writes to standard output. A mismatch aborts with a message; the sanitizers report invalid
+// accesses, leaks and undefined behaviour.
 //
 // Input format: one byte names the operation, the bytes after it are its arguments. The letters
-// in `kOperations` name the operations, so seeds can be written by hand ("C0 A01 S0" creates
-// list 0, adds payload 1 to it and checks its size); any other byte picks an operation by its
-// value modulo the number of operations. Spaces and newlines are skipped. An argument is read
-// as a digit: (byte - '0') modulo the number of choices, so '0'..'3' name lists and iterators,
-// '0' and '1' schedulers, '0'..'7' distinct payloads and '8' or 'n' the null payload. Missing
-// bytes read as '0'. docs/fuzzing.md lists the operations and their arguments.
+// of the table `Session::kOperations` name the operations, so seeds can be written by hand
+// ("C0 A01 S0" creates list 0, adds payload 1 to it and checks its size); any other byte picks an
+// operation by its value modulo the number of operations. Spaces and newlines are skipped. An
+// argument is read as a digit: (byte - '0') modulo the number of choices, so '0'..'3' name lists
+// and iterators, '0' and '1' schedulers, '0'..'7' distinct payloads and '8' or 'n' the null
+// payload. Missing bytes read as '0'. docs/fuzzing.md lists the operations and their arguments.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <type_traits>
 #include <vector>
 
+#include <unistd.h>
+
+#include "Mail.h"
 #include "Scheduler.h"
 #include "linked_list.h"
 
 namespace
 {
 
-constexpr char kOperations[] = "CASLFBHNEDRcaqdw";
-constexpr std::size_t kOperationCount = sizeof kOperations - 1;
 constexpr std::size_t kLists = 4;
 constexpr std::size_t kIterators = 4;
 constexpr std::size_t kSchedulers = 2;
 constexpr std::size_t kMaxElements = 64; // adding is linear in the length: keeps a run fast
 constexpr std::size_t kMaxFound = 256;   // the most that queries may gather into one list
 constexpr std::size_t kPayloads = 9;     // eight distinct ones and null
+constexpr std::size_t kSlotValues = 16;  // the thirteen slots and three values past them
 
 int payload_objects[kPayloads - 1];
 
+// A tick count past 32 bits where clock_t has them (else a plain one): a reading that an int
+// cannot hold, and that an int would take for 42.
+template <typename Ticks> constexpr Ticks past_32_bits()
+{
+    if constexpr (std::numeric_limits<Ticks>::digits > 32)
+        return (Ticks{1} << 32) + 42;
+    else
+        return 43;
+}
+
+// The tick count just past INT_MAX where clock_t holds it: an int prints it as a negative number.
+template <typename Ticks> constexpr Ticks past_int_max()
+{
+    if constexpr (std::numeric_limits<Ticks>::digits > std::numeric_limits<int>::digits)
+        return Ticks{INT_MAX} + 1;
+    else
+        return 44;
+}
+
 // The tick counts events are made with and queried for: few, so that queries match, with the
-// extremes of the type (the notice prints them in full). 42 is there twice to match more often.
-const clock_t kTicks[] = {0, 1, 42, 1000, -1, std::numeric_limits<clock_t>::max(), std::numeric_limits<clock_t>::min(),
-                          42};
+// extremes of the type and counts that do not fit an int. 42 is there twice to match more often.
+const clock_t kTicks[] = {0,
+                          1,
+                          42,
+                          1000,
+                          static_cast<clock_t>(-1),
+                          std::numeric_limits<clock_t>::max(),
+                          std::numeric_limits<clock_t>::min(),
+                          42,
+                          past_32_bits<clock_t>(),
+                          past_int_max<clock_t>()};
 constexpr std::size_t kTickCount = sizeof kTicks / sizeof kTicks[0];
+
+// What the match function answers for a match: any non-zero value means one. INT_MIN comes
+// first, so a missing argument reads as a value other than 1.
+const int kMatchResults[] = {INT_MIN, -1, 2, 1, INT_MAX, 256, -2, 0x10000};
+constexpr std::size_t kMatchResultCount = sizeof kMatchResults / sizeof kMatchResults[0];
+
+// Mail addresses and messages, with conversion specifications that must come out as they are.
+const char *const kAddresses[] = {"a", "pat@example.com", "100%@example.com", ""};
+const char *const kMessages[] = {"hi", "%s %d %n %%", "", "...Event Notification: 1 - 08:00..."};
+constexpr std::size_t kAddressCount = sizeof kAddresses / sizeof kAddresses[0];
+constexpr std::size_t kMessageCount = sizeof kMessages / sizeof kMessages[0];
+
+// The one recipient of the scheduler's notices.
+constexpr char kNoticeRecipient[] = "pat.planner@example.com";
 
 [[noreturn]] void fail(const char *what)
 {
@@ -53,6 +100,88 @@ void expect(bool ok, const char *what)
         fail(what);
 }
 
+void expect_text(const std::string &written, const std::string &expected, const char *what)
+{
+    if (written == expected)
+        return;
+    std::fprintf(stderr, "written:  \"%s\"\nexpected: \"%s\"\n", written.c_str(), expected.c_str());
+    fail(what);
+}
+
+std::string decimal(clock_t ticks)
+{
+    char text[32];
+    if constexpr (std::is_signed<clock_t>::value)
+        std::snprintf(text, sizeof text, "%jd", static_cast<std::intmax_t>(ticks));
+    else
+        std::snprintf(text, sizeof text, "%ju", static_cast<std::uintmax_t>(ticks));
+    return text;
+}
+
+std::string slot_text(std::size_t slot_value)
+{
+    if (slot_value >= 13)
+        return "<BAD SLOT>";
+    char text[8];
+    std::snprintf(text, sizeof text, "%02zu:00", 8 + slot_value);
+    return text;
+}
+
+std::string announcement(clock_t ticks)
+{
+    return "\n...Event at: " + decimal(ticks) + " added...";
+}
+
+std::string mail_line(const std::string &address, const std::string &message)
+{
+    return "\n...Sending Mail To: " + address + "---Body: \t'" + message + "'...";
+}
+
+// Standard output goes to a temporary file, from which each check takes what the library wrote.
+// The stream is fully buffered, so text that the library does not flush stays in the buffer.
+class Output
+{
+  public:
+    static void start()
+    {
+        std::FILE *file = std::tmpfile();
+        if (file == nullptr || dup2(fileno(file), STDOUT_FILENO) < 0) {
+            std::perror("standard output to a temporary file");
+            std::abort();
+        }
+        static char buffer[1 << 16];
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    }
+
+    // What has reached the file since the last call, without flushing the stream; the file is
+    // then emptied.
+    static std::string flushed()
+    {
+        off_t length = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+        if (length < 0)
+            broken();
+        std::string text(static_cast<std::size_t>(length), '\0');
+        if (pread(STDOUT_FILENO, &text[0], text.size(), 0) != length || ftruncate(STDOUT_FILENO, 0) != 0 ||
+            lseek(STDOUT_FILENO, 0, SEEK_SET) != 0)
+            broken();
+        return text;
+    }
+
+    // Everything written since the last call, flushed first.
+    static std::string all()
+    {
+        std::fflush(stdout);
+        return flushed();
+    }
+
+  private:
+    [[noreturn]] static void broken()
+    {
+        std::perror("reading standard output back");
+        std::abort();
+    }
+};
+
 class Input
 {
   public:
@@ -65,11 +194,11 @@ class Input
         return pos_ >= size_;
     }
 
-    std::size_t operation()
+    std::uint8_t next_byte()
     {
-        std::uint8_t byte = next_byte();
-        const char *letter = static_cast<const char *>(std::memchr(kOperations, byte, kOperationCount));
-        return letter != nullptr ? static_cast<std::size_t>(letter - kOperations) : byte % kOperationCount;
+        if (done())
+            return '0';
+        return data_[pos_++];
     }
 
     std::size_t choice(std::size_t count)
@@ -78,21 +207,15 @@ class Input
     }
 
   private:
-    std::uint8_t next_byte()
-    {
-        if (done())
-            return '0';
-        return data_[pos_++];
-    }
-
     const std::uint8_t *data_;
     std::size_t size_;
     std::size_t pos_ = 0;
 };
 
-// What the callbacks saw, in call order.
+// What the callbacks saw, in call order, and what the match function answers for a match.
 std::vector<void *> released;
 std::vector<const void *> compared;
+int match_result = 1;
 
 void record_release(void *payload)
 {
@@ -102,7 +225,7 @@ void record_release(void *payload)
 int same_pointer(const void *element, const void *probe)
 {
     compared.push_back(element);
-    return element == probe;
+    return element == probe ? match_result : 0;
 }
 
 struct ListSlot {
@@ -134,49 +257,8 @@ class Session
     void run(Input &in)
     {
         while (!in.done()) {
-            // A call reads at most one argument itself, the others are read into locals first:
-            // the order in which a call's arguments are evaluated is unspecified, and the
-            // meaning of an input must not depend on it.
-            switch (in.operation()) {
-            case 0: create_list(in.choice(kLists)); break;
-            case 1: {
-                std::size_t list = in.choice(kLists);
-                add(list, in.choice(kPayloads));
-                break;
-            }
-            case 2: check_size(in.choice(kLists)); break;
-            case 3: check_last(in.choice(kLists)); break;
-            case 4: {
-                std::size_t list = in.choice(kLists);
-                find(list, in.choice(kPayloads));
-                break;
-            }
-            case 5: {
-                std::size_t iter = in.choice(kIterators);
-                begin(iter, in.choice(kLists));
-                break;
-            }
-            case 6: has_next(in.choice(kIterators)); break;
-            case 7: next(in.choice(kIterators)); break;
-            case 8: end(in.choice(kIterators)); break;
-            case 9: destroy(in.choice(kLists), false); break;
-            case 10: destroy(in.choice(kLists), true); break;
-            case 11: create_scheduler(in.choice(kSchedulers)); break;
-            case 12: {
-                std::size_t scheduler = in.choice(kSchedulers);
-                clock_t ticks = kTicks[in.choice(kTickCount)];
-                add_event(scheduler, ticks, in.choice(16));
-                break;
-            }
-            case 13: {
-                std::size_t scheduler = in.choice(kSchedulers);
-                clock_t ticks = kTicks[in.choice(kTickCount)];
-                query(scheduler, ticks, in.choice(kLists));
-                break;
-            }
-            case 14: delete_scheduler(in.choice(kSchedulers)); break;
-            case 15: check_events(in.choice(kSchedulers)); break;
-            }
+            const Operation &operation = kOperations[operation_index(in.next_byte())];
+            (this->*operation.run)(in);
         }
         for (std::size_t i = 0; i < kIterators; i++)
             end(i);
@@ -184,6 +266,137 @@ class Session
             destroy(i, true);
         for (std::size_t i = 0; i < kSchedulers; i++)
             delete_scheduler(i);
+    }
+
+    // Every letter names one operation only.
+    static bool letters_are_distinct()
+    {
+        for (std::size_t i = 0; i < kOperationCount; i++)
+            if (operation_index(static_cast<std::uint8_t>(kOperations[i].letter)) != i)
+                return false;
+        return true;
+    }
+
+  private:
+    // One operation of the input: its letter and the member that reads its arguments (in the
+    // order docs/fuzzing.md lists them) and runs it. A call reads at most one argument itself,
+    // the others are read into locals first: the order in which a call's arguments are
+    // evaluated is unspecified, and the meaning of an input must not depend on it.
+    struct Operation {
+        char letter;
+        void (Session::*run)(Input &);
+    };
+    static const Operation kOperations[];
+    static const std::size_t kOperationCount;
+
+    // The operation that a byte of the input names: the one with that letter, else the byte's
+    // value modulo the number of operations.
+    static std::size_t operation_index(std::uint8_t byte)
+    {
+        for (std::size_t i = 0; i < kOperationCount; i++)
+            if (static_cast<std::uint8_t>(kOperations[i].letter) == byte)
+                return i;
+        return byte % kOperationCount;
+    }
+
+    void op_create_list(Input &in)
+    {
+        create_list(in.choice(kLists));
+    }
+
+    void op_add(Input &in)
+    {
+        std::size_t list = in.choice(kLists);
+        add(list, in.choice(kPayloads));
+    }
+
+    void op_check_size(Input &in)
+    {
+        check_size(in.choice(kLists));
+    }
+
+    void op_check_last(Input &in)
+    {
+        check_last(in.choice(kLists));
+    }
+
+    void op_find(Input &in)
+    {
+        std::size_t list = in.choice(kLists);
+        std::size_t payload_index = in.choice(kPayloads);
+        find(list, payload_index, kMatchResults[in.choice(kMatchResultCount)]);
+    }
+
+    void op_begin(Input &in)
+    {
+        std::size_t iter = in.choice(kIterators);
+        begin(iter, in.choice(kLists));
+    }
+
+    void op_has_next(Input &in)
+    {
+        has_next(in.choice(kIterators));
+    }
+
+    void op_next(Input &in)
+    {
+        next(in.choice(kIterators));
+    }
+
+    void op_end(Input &in)
+    {
+        end(in.choice(kIterators));
+    }
+
+    void op_destroy(Input &in)
+    {
+        destroy(in.choice(kLists), false);
+    }
+
+    void op_release_destroy(Input &in)
+    {
+        destroy(in.choice(kLists), true);
+    }
+
+    void op_create_scheduler(Input &in)
+    {
+        create_scheduler(in.choice(kSchedulers));
+    }
+
+    void op_add_event(Input &in)
+    {
+        std::size_t scheduler = in.choice(kSchedulers);
+        clock_t ticks = kTicks[in.choice(kTickCount)];
+        add_event(scheduler, ticks, in.choice(kSlotValues));
+    }
+
+    void op_query(Input &in)
+    {
+        std::size_t scheduler = in.choice(kSchedulers);
+        clock_t ticks = kTicks[in.choice(kTickCount)];
+        query(scheduler, ticks, in.choice(kLists));
+    }
+
+    void op_delete_scheduler(Input &in)
+    {
+        delete_scheduler(in.choice(kSchedulers));
+    }
+
+    void op_check_events(Input &in)
+    {
+        check_events(in.choice(kSchedulers));
+    }
+
+    void op_announce(Input &in)
+    {
+        clock_t ticks = kTicks[in.choice(kTickCount)];
+        announce(ticks, in.choice(kSlotValues));
+    }
+
+    void op_mail(Input &in)
+    {
+        std::size_t address = in.choice(kAddressCount);
+        mail(kAddresses[address], kMessages[in.choice(kMessageCount)]);
     }
 
   private:
@@ -224,12 +437,13 @@ class Session
         expect(list_node_data(linked_list_last(slot.list)) == expected, "payload of the last node");
     }
 
-    void find(std::size_t i, std::size_t p)
+    void find(std::size_t i, std::size_t p, int result_for_a_match)
     {
         const ListSlot &slot = lists_[i];
         if (slot.list == nullptr)
             return;
         compared.clear();
+        match_result = result_for_a_match;
         void *found = linked_list_find(slot.list, same_pointer, payload(p));
 
         std::vector<const void *> expected_calls;
@@ -337,6 +551,28 @@ class Session
         Event *event = event_create(date, day_time);
         Scheduler_add_event(slot.scheduler, event);
         slot.model.push_back({event, ticks, day_time});
+        // The mail line flushes: both lines are in the file without a flush of ours.
+        expect_text(Output::flushed(),
+                    announcement(ticks) + mail_line(kNoticeRecipient, "...Event Notification: " + decimal(ticks) +
+                                                                          " - " + slot_text(slot_value) + "..."),
+                    "add event: the announcement and the mail line");
+    }
+
+    static void announce(clock_t ticks, std::size_t slot_value)
+    {
+        Date date;
+        date.date_time = ticks;
+        Event *event = event_create(date, static_cast<DayTime>(slot_value));
+        event_added(event);
+        event_remove(event);
+        expect_text(Output::flushed(), "", "the announcement is flushed");
+        expect_text(Output::all(), announcement(ticks), "the announcement");
+    }
+
+    static void mail(const char *address, const char *message)
+    {
+        send_mail(address, message);
+        expect_text(Output::flushed(), mail_line(address, message), "the mail line");
     }
 
     void query(std::size_t s, clock_t ticks, std::size_t i)
@@ -356,6 +592,7 @@ class Session
         Scheduler_all_events_on(slot.scheduler, date, found.list);
         // Results accumulate after what the list already holds.
         found.model.insert(found.model.end(), matches.begin(), matches.end());
+        expect_text(Output::all(), "", "a query writes nothing");
     }
 
     void delete_scheduler(std::size_t s)
@@ -386,21 +623,43 @@ class Session
     SchedulerSlot schedulers_[kSchedulers];
 };
 
+// docs/fuzzing.md lists the letters with their arguments.
+const Session::Operation Session::kOperations[] = {
+    {'C', &Session::op_create_list},
+    {'A', &Session::op_add},
+    {'S', &Session::op_check_size},
+    {'L', &Session::op_check_last},
+    {'F', &Session::op_find},
+    {'B', &Session::op_begin},
+    {'H', &Session::op_has_next},
+    {'N', &Session::op_next},
+    {'E', &Session::op_end},
+    {'D', &Session::op_destroy},
+    {'R', &Session::op_release_destroy},
+    {'c', &Session::op_create_scheduler},
+    {'a', &Session::op_add_event},
+    {'q', &Session::op_query},
+    {'d', &Session::op_delete_scheduler},
+    {'w', &Session::op_check_events},
+    {'e', &Session::op_announce},
+    {'m', &Session::op_mail},
+};
+const std::size_t Session::kOperationCount = sizeof Session::kOperations / sizeof Session::kOperations[0];
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // The scheduler announces and mails every event on standard output; libFuzzer reports on
-    // standard error, so the announcements are dropped.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
-        std::perror("/dev/null");
-        std::abort();
-    }
+    // The scheduler announces and mails every event on standard output, which the checks read
+    // back; libFuzzer reports on standard error.
+    expect(Session::letters_are_distinct(), "two operations share a letter");
+    Output::start();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    Output::all(); // nothing is left over from the input before
     Input in(data, size);
     Session session;
     session.run(in);

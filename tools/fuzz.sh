@@ -4,36 +4,87 @@ source tools/common.sh
 
 usage() {
     cat <<'USAGE'
-usage: ./project fuzz [--seconds N] [--runs N] [--workers N] [-- LIBFUZZER_OPTION...]
+usage: ./project fuzz [--seconds N] [--runs N] [--workers N] [-- -LIBFUZZER_FLAG=VALUE...]
 
 Builds the fuzz target (preset "fuzz": clang 14, AddressSanitizer, UndefinedBehaviorSanitizer)
 and fuzzes from the seeds in fuzz/corpus. The run stops after N seconds (default 60) or N inputs
 (default 5000000), whichever comes first. Inputs that find new paths collect in build/fuzz/corpus
 and are reused by the next run; a failing input is saved in build/fuzz/artifacts/. With
---workers N (default 1), N fuzzing processes share the corpus.
+--workers N (default 1), N fuzzing processes share the corpus. The same limits can be set with
+FUZZ_SECONDS, FUZZ_RUNS and FUZZ_WORKERS.
 USAGE
 }
+
+# usage_error MESSAGE: stops with the message and a pointer to the usage.
+usage_error() {
+    echo "error: $1" >&2
+    echo "       see ./project fuzz --help" >&2
+    exit 2
+}
+
+# whole_number WHAT VALUE MAX: stops unless VALUE is a whole number from 1 to MAX.
+whole_number() {
+    if [[ ! $2 =~ ^[0-9]{1,18}$ ]] || (($2 < 1 || $2 > $3)); then
+        usage_error "$1 takes a whole number from 1 to $3, not '$2'"
+    fi
+}
+
+max_seconds=$((7 * 24 * 3600))
+max_runs=1000000000000
+max_workers=256
 
 seconds=${FUZZ_SECONDS:-60}
 runs=${FUZZ_RUNS:-5000000}
 workers=${FUZZ_WORKERS:-1}
+whole_number FUZZ_SECONDS "$seconds" "$max_seconds"
+whole_number FUZZ_RUNS "$runs" "$max_runs"
+whole_number FUZZ_WORKERS "$workers" "$max_workers"
 while (($#)); do
     case $1 in
-        --seconds) seconds=$2; shift 2 ;;
-        --runs) runs=$2; shift 2 ;;
-        --workers) workers=$2; shift 2 ;;
-        --) shift; break ;;
-        -h|--help) usage; exit 0 ;;
-        *) usage >&2; exit 2 ;;
+        --seconds | --runs | --workers)
+            (($# >= 2)) || usage_error "$1 needs a value"
+            option=$1 value=$2
+            shift 2
+            ;;
+        --seconds=* | --runs=* | --workers=*)
+            option=${1%%=*} value=${1#*=}
+            shift
+            ;;
+        --)
+            shift
+            break
+            ;;
+        -h | --help)
+            usage
+            exit 0
+            ;;
+        *) usage_error "unknown option '$1'" ;;
     esac
+    case $option in
+        --seconds) whole_number --seconds "$value" "$max_seconds" && seconds=$value ;;
+        --runs) whole_number --runs "$value" "$max_runs" && runs=$value ;;
+        --workers) whole_number --workers "$value" "$max_workers" && workers=$value ;;
+    esac
+done
+for flag in "$@"; do
+    [[ $flag =~ ^-[a-z_]+=.+$ ]] || usage_error "after --, libFuzzer takes flags of the form -name=value, not '$flag'"
 done
 
 ensure_packages "${BASE_PACKAGES[@]}" clang-14 libclang-rt-14-dev llvm-14
-build_preset fuzz
 
 build=build/fuzz
 fuzzer=$build/fuzz/list_scheduler_fuzzer
+log=$build/fuzz.log
+build_log=$build/build.log
 mkdir -p "$build/corpus" "$build/artifacts"
+
+echo "Building the fuzz target (log: $build_log)"
+if ! build_preset fuzz >"$build_log" 2>&1; then
+    tail -n 30 "$build_log" >&2
+    echo "error: the fuzz target did not build; the whole log is $build_log" >&2
+    exit 1
+fi
+
 # Readable stack traces in sanitizer reports.
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 export UBSAN_OPTIONS=print_stacktrace=1
@@ -46,11 +97,80 @@ else
     options+=(-runs="$runs")
 fi
 
-echo "Fuzzing for at most $seconds s with $workers worker(s); seeds: fuzz/corpus"
-if ! "$fuzzer" "${options[@]}" "$@" "$build/corpus" fuzz/corpus; then
-    echo "The fuzzer found a failing input:" >&2
-    ls -1 "$build/artifacts" >&2
-    echo "Replay one with: $fuzzer $build/artifacts/<file>" >&2
+# status_line ELAPSED: one line from libFuzzer's latest progress report in the log.
+status_line() {
+    local report
+    report=$(grep -a -E '^#[0-9]+' "$log" | tail -n 1) || true
+    [[ -n $report ]] || return 0
+    awk -v elapsed="$1" '{
+        inputs = $1; sub(/^#/, "", inputs); sub(/:$/, "", inputs)
+        for (i = 2; i < NF; i++) {
+            if ($i == "cov:") cov = $(i + 1)
+            if ($i == "corp:") { corp = $(i + 1); sub(/\/.*/, "", corp) }
+            if ($i == "exec/s:" || $i == "exec/s") speed = $(i + 1)
+        }
+        printf "  %4d s: %s inputs run, coverage %s, %s inputs in the corpus, %s inputs/s\n",
+               elapsed, inputs, cov, corp, speed
+    }' <<<"$report"
+}
+
+echo "Fuzzing for at most $seconds s with $workers worker(s); seeds: fuzz/corpus; libFuzzer's log: $log"
+"$fuzzer" "${options[@]}" "$@" "$build/corpus" fuzz/corpus </dev/null >"$log" 2>&1 &
+pid=$!
+interrupted=0
+trap 'interrupted=1; kill -TERM "$pid" 2>/dev/null || true' INT TERM
+
+started=$SECONDS
+next_status=10
+unknown_flag=0
+# The shell's own note of a fuzzer killed by a signal ("Aborted") would only repeat the verdict:
+# the loop and the wait keep standard error to themselves.
+while kill -0 "$pid" 2>/dev/null; do
+    sleep 1
+    if grep -q -a 'WARNING: unrecognized flag' "$log"; then
+        unknown_flag=1
+        kill "$pid" 2>/dev/null || true
+        break
+    fi
+    elapsed=$((SECONDS - started))
+    if ((elapsed >= next_status)) && kill -0 "$pid" 2>/dev/null; then
+        status_line "$elapsed"
+        next_status=$((next_status + 10))
+    fi
+done 2>/dev/null
+status=0
+wait "$pid" 2>/dev/null || status=$?
+trap - INT TERM
+elapsed=$((SECONDS - started))
+if ((unknown_flag)); then
+    grep -a 'WARNING: unrecognized flag' "$log" >&2
+    usage_error "libFuzzer does not know a flag given after --"
+fi
+
+# What libFuzzer reports when it saves an input: "Test unit written to <path>".
+saved=$(sed -n 's/^.*Test unit written to \(.*\)$/\1/p' "$log" | tail -n 1)
+if [[ -n $saved && -f $saved ]]; then
+    # The first line that names the fault: the model's, or a sanitizer's.
+    cause=$(grep -a -m 1 -E 'model mismatch:|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log" ||
+        echo "see the log")
+    echo "What went wrong: ${cause#"${cause%%[![:space:]]*}"}" >&2
+    echo "Replay it with: $fuzzer $saved" >&2
+    echo "libFuzzer's full log: $log" >&2
+    echo "FAILED: the fuzzer found a failing input after $elapsed s and saved it as $saved" >&2
     exit 1
 fi
-echo "The fuzz run passed."
+if ((interrupted)); then
+    echo "The fuzz run was interrupted after $elapsed s; libFuzzer's log: $log" >&2
+    exit 130
+fi
+if ((status != 0)); then
+    tail -n 5 "$log" >&2
+    how="status $status"
+    ((status > 128)) && how+=" (signal $((status - 128)))"
+    echo "FAILED: libFuzzer stopped with $how after $elapsed s and saved no input; its log: $log" >&2
+    exit 1
+fi
+# The final count of inputs; fork mode prints none, and its last progress report stands in.
+inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+[[ -n $inputs ]] || inputs=$(grep -a -o -E '^#[0-9]+' "$log" | tail -n 1 | tr -d '#') || true
+echo "The fuzz run passed: ${inputs:-its} inputs in $elapsed s, no failing input."

@@ -3,10 +3,15 @@
 
 Each mutant is one small change to one library unit: a relational or equality operator moved
 across its boundary or swapped, + and - swapped, ++ and -- swapped, an integer constant made one
-larger, a constant returned instead of a result, a call statement removed, or an if/while/for
-condition negated. Every mutant is built in a scratch copy of the project and the whole test
-suite (ctest) is run on it: a failing suite kills the mutant, a passing one lets it survive.
-A mutant that does not compile is counted apart.
+larger, a constant returned instead of a result, a call statement removed, an if/while/for
+condition negated, a non-zero test narrowed to "== 1", or a clock_t value narrowed to int (in a
+comparison, in a cast, or in a printf format together with its argument). Every mutant is built
+in a scratch copy of the project and the whole test suite (ctest) is run on it: a failing suite
+kills the mutant, a passing one lets it survive. A mutant that does not compile is counted apart.
+
+The library units are the C files under common_c/ and scheduler_c/src/ that the build compiles,
+read from the compile_commands.json of a configured scratch tree, together with the target that
+compiles each first (from its object path, CMakeFiles/<target>.dir/).
 
 Survivors that cannot change any observable behaviour are listed, with a reason, in the
 reviewed file tools/equivalent_mutants.txt. The run exits with 1 when any other mutant survives,
@@ -16,6 +21,7 @@ usage: mutation.py [--workers N] [--build-jobs N] [--only TEXT] [--list]
 """
 import argparse
 import concurrent.futures
+import json
 import os
 import pathlib
 import queue
@@ -30,11 +36,7 @@ from dataclasses import dataclass
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 EQUIVALENTS = ROOT / "tools" / "equivalent_mutants.txt"
 PRESET = "default"
-LIST_UNITS = ["common_c/linked_list.c"]
-SCHEDULER_UNITS = ["scheduler_c/src/" + name for name in ("Date.c", "DayTime.c", "Event.c", "Mail.c", "Scheduler.c")]
-# The object library that compiles each unit first; a mutant it rejects "does not compile".
-FIRST_TARGET = {**{unit: "listrunner_units" for unit in LIST_UNITS},
-                **{unit: "schedrunner_units" for unit in SCHEDULER_UNITS}}
+LIBRARY_DIRS = ("common_c", "scheduler_c/src")
 TEST_TIMEOUT_SECONDS = 30  # per test; a mutant that loops forever is killed by the timeout
 
 
@@ -100,7 +102,72 @@ RELATIONAL = {"==": ["!="], "!=": ["=="], "<": ["<=", ">"], "<=": ["<", ">="], "
 CONSTANT_RESULT = re.compile(r"\s*(0|1|NULL)\s*")
 
 
-def body_mutations(text, code, body_start, body_end, returns_pointer):
+# A variable or a field reached through . and ->, such as `event->date.date_time`.
+ACCESS = r"(?<![\w.])(?<!->)(?:\w+\s*(?:\.|->)\s*)*\w+(?![\w(\[])(?!\s*(?:\.|->))"
+# Casts to a type at least as wide as int, and what narrowing their operand to int makes of them:
+# a signed one becomes (int), an unsigned one keeps its type around an (int).
+WIDE_CASTS = {"long": "(int)", "long long": "(int)", "intmax_t": "(int)", "int64_t": "(int)",
+              "unsigned long": "({})(int)", "unsigned long long": "({})(int)", "uintmax_t": "({})(int)",
+              "uint64_t": "({})(int)", "size_t": "({})(int)"}
+# printf conversions of such arguments, and the same conversion for an int.
+FORMAT_CALLS = r"\b(printf|fprintf|sprintf|snprintf)\s*\("
+CONVERSION = re.compile(r"%[-+ #0]*(?:\d+|\*)?(?:\.(?:\d+|\*))?(hh|h|ll|l|j|z|t|L)?([diouxXcspfFeEgGaAn%])")
+WIDE_FORMATS = {("l", "long"), ("ll", "long long"), ("j", "intmax_t")}
+
+
+def clock_names(texts):
+    """The names that the units and headers declare as clock_t: fields, parameters, locals."""
+    return {name for text in texts for name in re.findall(r"\bclock_t\s+(\w+)\s*[;,)=\[]", masked(text))}
+
+
+def is_clock_value(expression, clock_t_names):
+    return re.fullmatch(r"(?:\w+\s*(?:\.|->)\s*)*(\w+)", expression.strip()).group(1) in clock_t_names
+
+
+def arguments(code, open_paren):
+    """(start, end) of each top-level argument of the call whose '(' is at code[open_paren]."""
+    close = matching(code, open_paren, "(", ")") - 1
+    spans, depth, start = [], 0, open_paren + 1
+    for i in range(open_paren + 1, close):
+        if code[i] in "([{":
+            depth += 1
+        elif code[i] in ")]}":
+            depth -= 1
+        elif code[i] == "," and depth == 0:
+            spans.append((start, i))
+            start = i + 1
+    spans.append((start, close))
+    return spans
+
+
+def format_mutations(text, code, add):
+    """In one function body (`text`, and `code` its masked form): a wide conversion ("%ld") whose argument is cast to its type ("(long)x") narrowed to int
+    together with the cast ("%d" with "(int)x"), so that the mutant stays well defined. Returns the
+    spans of the format calls' argument lists, where no cast is narrowed alone."""
+    spans = []
+    for call in re.finditer(FORMAT_CALLS, code):
+        args = arguments(code, call.end() - 1)
+        spans.append((call.end(), args[-1][1]))
+        literal = next((i for i, (a, b) in enumerate(args) if re.fullmatch(r'\s*"[^\n]*"\s*', code[a:b])), None)
+        if literal is None:
+            continue
+        fmt_start, fmt_end = args[literal]
+        conversions = [c for c in CONVERSION.finditer(text, fmt_start, fmt_end) if c.group(2) != "%"]
+        for conversion, (a, b) in zip(conversions, args[literal + 1:]):
+            cast = re.match(r"\s*\(\s*(\w+(?:\s+\w+)*)\s*\)", code[a:b])
+            if not cast or (conversion.group(1), " ".join(cast.group(1).split())) not in WIDE_FORMATS:
+                continue
+            cast_start, cast_end = a + cast.start(0), a + cast.end(0)
+            length = conversion.group(1)
+            narrowed_conversion = conversion.group(0)[:-1 - len(length)] + conversion.group(2)
+            replacement = (narrowed_conversion + text[conversion.end():cast_start]
+                           + text[cast_start:cast_end].replace(cast.group(1), "int"))
+            add(conversion.start(), cast_end, replacement,
+                f"'{conversion.group(0)}' with '({cast.group(1)})' -> '{narrowed_conversion}' with '(int)'")
+    return spans
+
+
+def body_mutations(text, code, body_start, body_end, returns_pointer, clock_t_names=frozenset()):
     """(start, end, replacement, description) of every mutation inside one function body;
     `code` is `text` masked, where the mutations are looked for."""
     body = code[body_start:body_end]
@@ -143,15 +210,44 @@ def body_mutations(text, code, body_start, body_end, returns_pointer):
             start = body.index(condition, start)
             original = text[body_start + start:body_start + start + len(condition)]
             add(start, start + len(condition), f"!({original})", f"{m.group(1)} condition negated")
+        # A bare call as the whole condition of an if: its non-zero result narrowed to 1.
+        call = re.fullmatch(r"(\w+)\s*\(", condition[:condition.find("(") + 1]) if "(" in condition else None
+        if (m.group(1) == "if" and call and call.group(1) != "sizeof"
+                and matching(condition, condition.find("("), "(", ")") == len(condition)):
+            start = body.index(condition, start)
+            original = text[body_start + start:body_start + start + len(condition)]
+            add(start, start + len(condition), f"{original} == 1", "truth test narrowed to '== 1'")
+    # A non-zero test narrowed to one non-zero value.
+    for m in re.finditer(r"!=\s*0(?![\w.])", body):
+        add(m.start(), m.end(), "== 1", "'!= 0' -> '== 1'")
+    # clock_t values narrowed to int: both sides of a comparison, and the operand of a wide cast.
+    for m in re.finditer(f"({ACCESS})\\s*(==|!=|<=|>=|<|>)\\s*({ACCESS})", body):
+        left, right = m.group(1), m.group(3)
+        if is_clock_value(left, clock_t_names) and is_clock_value(right, clock_t_names):
+            left_text = text[body_start + m.start(1):body_start + m.end(1)]
+            middle = text[body_start + m.end(1):body_start + m.start(3)]
+            right_text = text[body_start + m.start(3):body_start + m.end(3)]
+            add(m.start(1), m.end(3), f"(int){left_text}{middle}(int){right_text}",
+                f"clock_t narrowed to int in '{m.group(2)}'")
+    format_calls = format_mutations(text[body_start:body_end], body, add)
+    for m in re.finditer(r"\(\s*(\w+(?:\s+\w+)*)\s*\)\s*(" + ACCESS + ")", body):
+        cast_type = " ".join(m.group(1).split())
+        if cast_type not in WIDE_CASTS or not is_clock_value(m.group(2), clock_t_names):
+            continue
+        if any(a <= m.start() < b for a, b in format_calls):
+            continue  # an argument of a format: narrowed only together with its conversion, above
+        narrowed = WIDE_CASTS[cast_type].format(cast_type)
+        add(m.start(), m.start(2), narrowed, f"'({cast_type})' -> '{narrowed}' on '{' '.join(m.group(2).split())}'")
     return found
 
 
-def find_mutants(path):
+def find_mutants(path, clock_t_names):
     text = (ROOT / path).read_text()
     code = masked(text)
     mutants, seen = [], {}
     for function, returns_pointer, body_start, body_end in function_bodies(code):
-        for start, end, replacement, mutation in body_mutations(text, code, body_start, body_end, returns_pointer):
+        for start, end, replacement, mutation in body_mutations(text, code, body_start, body_end, returns_pointer,
+                                                                clock_t_names):
             line = text.count("\n", 0, start) + 1
             mutant = Mutant(path, line, function, text.splitlines()[line - 1].strip(), mutation,
                             start, end, replacement)
@@ -159,6 +255,36 @@ def find_mutants(path):
             mutant.occurrence = seen[mutant.key]
             mutants.append(mutant)
     return sorted(mutants, key=lambda m: (m.start, m.mutation))
+
+
+# ---------------------------------------------------------------- the library units
+
+def in_library(unit):
+    return any(unit.startswith(directory + "/") for directory in LIBRARY_DIRS)
+
+
+def library_units(source, build):
+    """{unit: the target that compiles it first}, in the build's order, for every C unit under
+    LIBRARY_DIRS in the compile_commands.json of a configured tree; units relative to `source`."""
+    units = {}
+    for entry in json.loads((build / "compile_commands.json").read_text()):
+        file = pathlib.Path(entry["directory"], entry["file"]).resolve()
+        try:
+            unit = file.relative_to(source.resolve()).as_posix()
+        except ValueError:
+            continue  # a copy made in the build tree, such as a faulted build's
+        command = entry.get("command") or " ".join(entry.get("arguments", []))
+        output = entry.get("output") or (re.search(r"\s-o\s+(\S+)", command) or re.search("$", "")).group(1)
+        target = re.search(r"CMakeFiles/([^/]+)\.dir/", output or "")
+        if unit.endswith(".c") and in_library(unit) and target:
+            units.setdefault(unit, target.group(1))
+    return units
+
+
+def library_sources():
+    """Every C unit and header under LIBRARY_DIRS in the working tree."""
+    return sorted(path for directory in LIBRARY_DIRS for pattern in ("*.c", "*.h")
+                  for path in (ROOT / directory).rglob(pattern))
 
 
 # ---------------------------------------------------------------- the reviewed file
@@ -197,9 +323,11 @@ class ScratchTree:
         shutil.copytree(ROOT, self.source, symlinks=True, ignore=shutil.ignore_patterns(
             "build", "build-*", ".git", "__pycache__", "*.gcda", "*.gcno"))
 
+    def configure(self):
+        return run(["cmake", "--preset", PRESET], self.source)
+
     def prepare(self):
-        return (run(["cmake", "--preset", PRESET], self.source)
-                and run(["cmake", "--build", "--preset", PRESET, "--parallel", self.jobs], self.source))
+        return self.configure() and run(["cmake", "--build", "--preset", PRESET, "--parallel", self.jobs], self.source)
 
     def suite_passes(self):
         for data in self.build.rglob("*.gcda"):  # left by an earlier mutant, built differently
@@ -207,14 +335,14 @@ class ScratchTree:
         return run(["ctest", "--preset", PRESET, "--parallel", self.jobs, "--stop-on-failure",
                     "--timeout", str(TEST_TIMEOUT_SECONDS)], self.source, timeout=20 * TEST_TIMEOUT_SECONDS)
 
-    def try_mutant(self, mutant):
-        """'killed', 'survived' or 'not compiled'."""
+    def try_mutant(self, mutant, first_target):
+        """'killed', 'survived' or 'not compiled'; `first_target` compiles the mutated unit first."""
         unit = self.source / mutant.path
         original = unit.read_text()
         unit.write_text(mutant.apply(original))
         try:
             build = ["cmake", "--build", str(self.build), "--parallel", self.jobs]
-            if not run(build + ["--target", FIRST_TARGET[mutant.path]], self.source):
+            if not run(build + ["--target", first_target], self.source):
                 return "not compiled"
             if not run(build, self.source):
                 return "killed"  # the unit compiled, but the test suite could not be built with it
@@ -233,23 +361,42 @@ def main():
     parser.add_argument("--only", default="", help="run only the mutants whose 'file:line: function' contains TEXT")
     parser.add_argument("--list", action="store_true", help="list the mutants without running them")
     args = parser.parse_args()
+    if args.workers < 1 or args.build_jobs < 1:
+        parser.error("--workers and --build-jobs take a number of at least 1")
 
-    mutants = [m for path in LIST_UNITS + SCHEDULER_UNITS for m in find_mutants(path)
-               if args.only in f"{m.path}:{m.line}: {m.function}"]
     describe = lambda m: f"{m.path}:{m.line}: {m.function}: {m.mutation} in `{m.source_line}`"
-    if args.list:
-        print("\n".join(describe(m) for m in mutants))
-        print(f"{len(mutants)} mutants")
-        return 0
-    equivalents = read_equivalents()
-
     started = time.monotonic()
-    workers = max(1, min(args.workers, len(mutants)))
-    print(f"{len(mutants)} mutants, {workers} scratch trees of {args.build_jobs} jobs each", flush=True)
     with tempfile.TemporaryDirectory(prefix="mutation-") as scratch:
+        first = ScratchTree(f"{scratch}/0", args.build_jobs)
+        if not first.configure():
+            print(f"error: the unmutated project does not configure (cmake --preset {PRESET}); fix that first")
+            return 2
+        units = library_units(first.source, first.build)
+        if not units:
+            print(f"error: the build compiles no C unit under {', '.join(LIBRARY_DIRS)}")
+            return 2
+        for path in library_sources():
+            unit = path.relative_to(ROOT).as_posix()
+            if unit.endswith(".c") and unit not in units:
+                print(f"note: no target of the {PRESET} preset compiles {unit}; it is not mutated")
+        clock_t_names = clock_names(path.read_text() for path in library_sources())
+        mutants = [m for path in units for m in find_mutants(path, clock_t_names)
+                   if args.only in f"{m.path}:{m.line}: {m.function}"]
+        if args.list:
+            print("\n".join(describe(m) for m in mutants))
+            print(f"{len(mutants)} mutants")
+            return 0
+        if not mutants:
+            print(f"error: no mutant matches --only {args.only!r}")
+            return 2
+        equivalents = read_equivalents()
+
+        workers = max(1, min(args.workers, len(mutants)))
+        print(f"{len(mutants)} mutants in {len(units)} units, {workers} scratch trees of {args.build_jobs} jobs each",
+              flush=True)
         trees = queue.Queue()
         with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-            made = list(pool.map(lambda i: ScratchTree(f"{scratch}/{i}", args.build_jobs), range(workers)))
+            made = [first] + list(pool.map(lambda i: ScratchTree(f"{scratch}/{i}", args.build_jobs), range(1, workers)))
             if not all(pool.map(ScratchTree.prepare, made)) or not made[0].suite_passes():
                 print("error: the unmutated project does not build or its tests fail; fix that first")
                 return 2
@@ -259,7 +406,7 @@ def main():
             def try_one(mutant):
                 tree = trees.get()
                 try:
-                    return mutant, tree.try_mutant(mutant)
+                    return mutant, tree.try_mutant(mutant, units[mutant.path])
                 finally:
                     trees.put(tree)
 
