@@ -66,13 +66,14 @@ class Ratio:
     def text(self):
         return f"{self.value:.2f} ({self.low:.2f}–{self.high:.2f})"
 
+    def level(self):
+        return self.low <= 1.0 <= self.high
+
     def words(self, other):
         """How the first stands against `other`, in words."""
-        if self.low <= 1.0 <= self.high:
-            return f"level with {other} (×{self.value:.2f}, the repetitions' range takes in 1)"
-        if self.value >= 1.0:
-            return f"{self.value:.2f}× the time of {other}"
-        return f"faster than {other} (×{self.value:.2f})"
+        if self.level():
+            return f"level with {other} (×{self.value:.2f})"
+        return f"{self.value:.2f}× the time of {other}"
 
 
 def fmt(value, digits):
@@ -213,9 +214,21 @@ def findings(figures, memory):
         value = memory.get((impl, N))
         return "?" if value is None or math.isnan(value) else f"{value:.1f}"
 
+    def calls_words():
+        r = ratio(figures, "walk", "list_plain", "two_empty_calls")
+        if r is None:
+            return "the two empty calls were not measured"
+        cost = f"two empty out-of-line calls per element with no list behind them {t('walk', 'two_empty_calls')} ns"
+        if r.level() or r.value < 1.0:
+            return (f"{cost}: the walk costs no more than its two calls (×{r.value:.2f}), so the calls, not the "
+                    "nodes, are its floor")
+        return f"{cost}: the calls are {1 / r.value:.0%} of the walk"
+
     lengths = sorted({n for (_, _, n) in figures})
     small, large = lengths[0], lengths[-1]
     lines = [
+        "“Level with” means that the ratio's range over the repetitions takes in 1.",
+        "",
         f"- **Against its peers** (n = {N}, CPU time per element): "
         + "; ".join(f"{op}: {words(op, 'list_plain', 'raw_chase', 'the raw chase')}, "
                     f"{words(op, 'list_plain', 'gslist', 'GSList')}, "
@@ -228,15 +241,12 @@ def findings(figures, memory):
         f"{words('build', 'list_plain', 'gslist_prepend_reverse', 'GSList built as its users build it (prepend, then reverse once)')} "
         f"and {words('build', 'list_plain', 'forward_list', 'std::forward_list appending after a kept tail iterator')}.",
         f"- **Each step of a walk is two out-of-line calls** (`linked_list_has_next`, `linked_list_next`): "
-        f"the walk costs {t('walk', 'list_plain')} ns per element, two empty out-of-line calls per element "
-        f"with no list behind them {t('walk', 'two_empty_calls')} ns "
-        f"(the walk is {words('walk', 'list_plain', 'two_empty_calls', 'the two calls')}), the raw chase over the "
-        f"same nodes {t('walk', 'raw_chase')} ns. The calls, not the nodes, set the floor of a walk through "
-        f"the opaque iterator.",
+        f"the walk costs {t('walk', 'list_plain')} ns per element and the raw chase over the same nodes "
+        f"{t('walk', 'raw_chase')} ns; {calls_words()}.",
         f"- **What a user can do: link-time optimisation.** Built with LTO, so that the compiler can inline "
         f"the list's functions into the caller, the walk costs {t('walk', 'list_lto')} ns per element "
-        f"({words('walk', 'list_lto', 'raw_chase', 'the raw chase')}); size, last and find are already inlined "
-        f"within the list's own unit. LTO does nothing for appending, which still walks.",
+        f"({words('walk', 'list_lto', 'raw_chase', 'the raw chase')}). Size, last and find run inside the list's "
+        f"own unit, where the compiler sees the iterator's functions already; appending walks with or without LTO.",
         f"- **Memory**: {mem('list_plain')} bytes per element for the list (a 16-byte node in a malloc chunk, "
         f"the list's record and head shared out), {mem('list_tracked')} with tracked allocation, "
         f"{mem('gslist')} for GSList (GLib's slices), {mem('forward_list')} for std::forward_list.",
