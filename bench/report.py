@@ -101,6 +101,37 @@ def load(path):
     return figures, memory, data["context"]
 
 
+# Which operations each implementation has a benchmark of.
+EXPECTED = {
+    "list_plain": OPERATIONS, "list_tracked": OPERATIONS, "list_lto": OPERATIONS,
+    "gslist": OPERATIONS, "gslist_prepend_reverse": ["build"],
+    "forward_list": OPERATIONS, "forward_list_tracking_new": ["build"],
+    "raw_chase": ["size", "last", "find", "walk"], "two_empty_calls": ["walk"],
+}
+
+
+def check_setup(figures, memory):
+    """Stops when the run does not hold what the tables need, or when its memory figures show
+    that the framework's leak tracking was on for the wrong code."""
+    lengths = sorted({n for (_, _, n) in figures})
+    missing = [f"{op}/{impl}/{n}" for impl, ops in EXPECTED.items() for op in ops for n in lengths
+               if (op, impl, n) not in figures]
+    if missing:
+        sys.exit("report.py: the run lacks benchmarks: " + ", ".join(missing))
+    for impl in MEMORY:
+        for n in lengths:
+            value = memory.get((impl, n))
+            if value is None or math.isnan(value) or value <= 0:
+                sys.exit(f"report.py: no memory figure for {impl} at n = {n}")
+    for n in lengths:
+        if memory[("list_tracked", n)] <= memory[("list_plain", n)]:
+            sys.exit(f"report.py: the tracked list takes no more memory than the plain one at n = {n}: "
+                     "its blocks were not tracked")
+        if memory[("forward_list", n)] >= memory[("forward_list_tracking_new", n)]:
+            sys.exit(f"report.py: std::forward_list takes as much memory as with the framework's tracking on "
+                     f"at n = {n}: the peers' blocks were tracked")
+
+
 def cpu_model():
     try:
         for line in Path("/proc/cpuinfo").read_text().splitlines():
@@ -282,6 +313,7 @@ def main():
     figures, memory, context = load(args.json)
     if not figures:
         sys.exit(f"report.py: no benchmark results in {args.json}")
+    check_setup(figures, memory)
     repetitions = max(len(f.values) for f in figures.values())
     if args.quick and (args.readme or args.docs):
         sys.exit("report.py: a smoke run (--quick) writes no page")

@@ -64,6 +64,12 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench --parallel "${JOBS:-${#allowed[@]}}"
 
 bin=build/bench/bench/list_bench
+# Link-time optimisation inlines the LTO form's list functions or makes them local to the
+# program; if any is still an ordinary global function, the form was not optimised at the link.
+if nm --defined-only "$bin" | grep -q ' T lto_'; then
+    echo "error: $bin: the LTO form of the list was not link-time optimised (global lto_ functions)" >&2
+    exit 1
+fi
 if ((quick)); then
     out=build/bench/quick
     options=(--benchmark_min_time=0.0001)
