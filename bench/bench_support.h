@@ -3,6 +3,8 @@
 #ifndef BENCH_SUPPORT_H
 #define BENCH_SUPPORT_H
 
+#include "framework_tracking.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -153,6 +155,7 @@ inline void measure_all_memory()
 template <typename Make, typename Destroy> bool measure_memory(const std::string &name, Make make, Destroy destroy)
 {
     memory_measurements().push_back([name, make, destroy]() {
+        require_framework_tracking_off("memory is measured");
         for (std::size_t n : lengths)
             memory_per_element()[name][n] = measure_memory(n, make, destroy);
     });
@@ -164,6 +167,7 @@ template <typename Make, typename Destroy> bool measure_memory(const std::string
 // heap, so their nodes lie in memory as a freshly built list's do, whichever benchmark runs first.
 template <typename Make> auto kept_lists(Make make)
 {
+    require_framework_tracking_off("the kept lists are made");
     std::map<std::size_t, decltype(make(payloads_for(0)))> made;
     for (std::size_t n : lengths)
         made.emplace(n, make(payloads_for(n)));

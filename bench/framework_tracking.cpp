@@ -2,6 +2,9 @@
 // so that its headers do not redefine `new` here; the framework library itself is unchanged.
 #include "framework_tracking.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "CppUTest/TestHarness.h"
 
 #include "CppUTest/MemoryLeakWarningPlugin.h"
@@ -19,6 +22,14 @@ void bench::framework_tracking_on()
 bool bench::framework_tracking_is_on()
 {
     return MemoryLeakWarningPlugin::areNewDeleteOverloaded();
+}
+
+void bench::require_framework_tracking_off(const char *what)
+{
+    if (framework_tracking_is_on()) {
+        std::fprintf(stderr, "list_bench: the test framework's leak tracking is on while %s\n", what);
+        std::exit(1);
+    }
 }
 
 // Before any of the program's own static objects is made (they are made at the default

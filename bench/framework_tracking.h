@@ -18,6 +18,9 @@ void framework_tracking_on();
 
 bool framework_tracking_is_on();
 
+// Stops the program with a message naming `what` when the tracking is on.
+void require_framework_tracking_off(const char *what);
+
 // Tracking on for the lifetime of the object when `on`.
 class FrameworkTracking
 {

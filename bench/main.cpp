@@ -10,7 +10,6 @@
 #include <glib.h>
 #include <sched.h>
 
-#include <cstdio>
 #include <string>
 
 namespace
@@ -44,10 +43,7 @@ std::string allowed_cpus()
 
 int main(int argc, char **argv)
 {
-    if (bench::framework_tracking_is_on()) {
-        std::fprintf(stderr, "list_bench: the test framework's leak tracking is on: the peers would pay for it\n");
-        return 1;
-    }
+    bench::require_framework_tracking_off("the benchmarks start");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
