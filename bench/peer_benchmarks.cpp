@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <forward_list>
 #include <iterator>
+#include <new>
 
 namespace bench
 {
@@ -131,6 +133,47 @@ void forward_list_build(benchmark::State &state)
     }
     count_elements(state, payloads.size());
     bench::count_memory(state, bench::memory_per_element("forward_list", payloads.size()));
+}
+
+// The same, with an allocator that calls malloc and free directly instead of the global
+// operator new, which in this program is the framework's (forwarding to malloc while its
+// tracking is off): the difference is what its operator new costs the peers.
+template <typename T> struct MallocAllocator {
+    using value_type = T;
+    MallocAllocator() = default;
+    template <typename U> MallocAllocator(const MallocAllocator<U> &) {}
+    T *allocate(std::size_t n)
+    {
+        void *block = std::malloc(n * sizeof(T));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T *>(block);
+    }
+    void deallocate(T *block, std::size_t)
+    {
+        std::free(block);
+    }
+    friend bool operator==(MallocAllocator, MallocAllocator)
+    {
+        return true;
+    }
+    friend bool operator!=(MallocAllocator, MallocAllocator)
+    {
+        return false;
+    }
+};
+
+void forward_list_build_malloc(benchmark::State &state)
+{
+    Payloads &payloads = bench::payloads_for(length_of(state));
+    for (auto _ : state) {
+        std::forward_list<void *, MallocAllocator<void *>> list;
+        auto tail = list.before_begin();
+        for (std::size_t i = 0; i < payloads.size(); i++)
+            tail = list.insert_after(tail, payloads[i]);
+        benchmark::DoNotOptimize(list);
+    }
+    count_elements(state, payloads.size());
 }
 
 // The same, with the test framework's leak tracking on, as in a test program: what linking the
@@ -260,6 +303,7 @@ BENCHMARK(gslist_find)->Name("find/gslist")->Apply(bench::list_lengths);
 BENCHMARK(gslist_walk)->Name("walk/gslist")->Apply(bench::list_lengths);
 
 BENCHMARK(forward_list_build)->Name("build/forward_list")->Apply(bench::list_lengths);
+BENCHMARK(forward_list_build_malloc)->Name("build/forward_list_malloc")->Apply(bench::list_lengths);
 BENCHMARK(forward_list_build_tracking_new)->Name("build/forward_list_tracking_new")->Apply(bench::list_lengths);
 BENCHMARK(forward_list_size)->Name("size/forward_list")->Apply(bench::list_lengths);
 BENCHMARK(forward_list_last)->Name("last/forward_list")->Apply(bench::list_lengths);

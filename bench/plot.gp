@@ -13,23 +13,24 @@ set datafile separator "\t"
 set datafile missing "nan"
 
 # The implementations, in report.py's column order.
-array names[9] = ["list, plain malloc", "list, tracked allocation (as tested)", \
-                  "list, plain malloc, link-time optimised", "GSList (build: g_slist_append)", \
-                  "GSList, g_slist_prepend + g_slist_reverse", "std::forward_list, kept tail iterator", \
-                  "std::forward_list, framework's leak-tracking new", \
-                  "raw pointer chase over the list's nodes", "two empty out-of-line calls per element"]
-array colours[9] = ["#1f4e9c", "#c62828", "#ef8a00", "#2e8b3a", "#17a2b8", "#7b2fbf", "#d63aa0", \
-                    "#000000", "#6d6d6d"]
-array dashes[9] = [1, 2, 4, 1, 3, 5, 2, 3, 4]
-array points[9] = [7, 5, 9, 13, 12, 11, 10, 6, 4]
-array widths[9] = [2.6, 2.2, 2.2, 2.2, 2.2, 2.4, 2.0, 2.0, 2.0]
-dodge(n, k) = n * 1.06 ** (k - 5)
+array names[10] = ["list, plain malloc", "list, tracked allocation (as tested)", \
+                   "list, plain malloc, link-time optimised", "GSList (build: g_slist_append)", \
+                   "GSList, g_slist_prepend + g_slist_reverse", "std::forward_list, kept tail iterator", \
+                   "std::forward_list, framework's leak-tracking new", \
+                   "std::forward_list, allocator calling malloc directly", \
+                   "raw pointer chase over the list's nodes", "two empty out-of-line calls per element"]
+array colours[10] = ["#1f4e9c", "#c62828", "#ef8a00", "#2e8b3a", "#17a2b8", "#7b2fbf", "#d63aa0", \
+                     "#8d6e00", "#000000", "#6d6d6d"]
+array dashes[10] = [1, 2, 4, 1, 3, 5, 2, 4, 3, 4]
+array points[10] = [7, 5, 9, 13, 12, 11, 10, 8, 6, 4]
+array widths[10] = [2.6, 2.2, 2.2, 2.2, 2.2, 2.4, 2.0, 2.0, 2.0, 2.0]
+dodge(n, k) = n * 1.05 ** (k - 5.5)
 
 array operations[5] = ["build", "size", "last", "find", "walk"]
 array titles[5] = ["build: create, n appends, destroy (per element appended)", \
                    "size", "last", "find: the last element, by text", \
                    "walk: an iterator over every element"]
-# The memory panel's columns in memory.tsv, and the implementations they stand for.
+# The memory panel's columns in memory.tsv, and the implementations they stand for (k above).
 array memory_of[6] = [1, 2, 3, 4, 6, 7]
 
 W = 0.333
@@ -49,7 +50,7 @@ do for [i=1:5] {
     set title titles[i]
     set logscale y
     set ylabel "CPU time per element, ns (log scale)"
-    plot for [k=1:9] sprintf("%s/%s.tsv", data, operations[i]) \
+    plot for [k=1:10] sprintf("%s/%s.tsv", data, operations[i]) \
         using (dodge($1, k)):(column(3 * k - 1)):(column(3 * k)):(column(3 * k + 1)) \
         with yerrorlines lw widths[k] dt dashes[k] pt points[k] ps 1.1 lc rgb colours[k] notitle
 }
@@ -77,6 +78,6 @@ unset ylabel
 unset logscale
 set xrange [0:1]
 set yrange [0:1]
-set key center center maxrows 3 width 2 font ",11.5" samplen 5 spacing 1.2
-plot for [k=1:9] 2 with linespoints lw widths[k] dt dashes[k] pt points[k] ps 1.1 lc rgb colours[k] title names[k]
+set key center center maxrows 4 width 2 font ",11.5" samplen 5 spacing 1.2
+plot for [k=1:10] 2 with linespoints lw widths[k] dt dashes[k] pt points[k] ps 1.1 lc rgb colours[k] title names[k]
 unset multiplot

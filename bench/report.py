@@ -32,6 +32,7 @@ IMPLEMENTATIONS = [
     ("gslist_prepend_reverse", "GSList, g_slist_prepend + g_slist_reverse"),
     ("forward_list", "std::forward_list, kept tail iterator"),
     ("forward_list_tracking_new", "std::forward_list, framework's leak-tracking new"),
+    ("forward_list_malloc", "std::forward_list, allocator calling malloc directly"),
     ("raw_chase", "raw pointer chase over the list's nodes"),
     ("two_empty_calls", "two empty out-of-line calls per element"),
 ]
@@ -105,7 +106,7 @@ def load(path):
 EXPECTED = {
     "list_plain": OPERATIONS, "list_tracked": OPERATIONS, "list_lto": OPERATIONS,
     "gslist": OPERATIONS, "gslist_prepend_reverse": ["build"],
-    "forward_list": OPERATIONS, "forward_list_tracking_new": ["build"],
+    "forward_list": OPERATIONS, "forward_list_tracking_new": ["build"], "forward_list_malloc": ["build"],
     "raw_chase": ["size", "last", "find", "walk"], "two_empty_calls": ["walk"],
 }
 
@@ -286,7 +287,9 @@ def findings(figures, memory):
         f"{words('walk', 'list_tracked', 'list_plain', 'the plain list')}. The framework linked into this program "
         f"replaces operator new; with its leak tracking left on, std::forward_list's build would cost "
         f"{t('build', 'forward_list_tracking_new')} ns per element instead of {t('build', 'forward_list')} "
-        f"and {mem('forward_list_tracking_new')} bytes per element: the program keeps it off for the peers.",
+        f"and {mem('forward_list_tracking_new')} bytes per element: the program keeps it off for the peers. "
+        f"With the tracking off, the framework's operator new makes std::forward_list's build "
+        f"{words('build', 'forward_list', 'forward_list_malloc', 'the same build with an allocator that calls malloc directly')}.",
     ]
     return lines
 

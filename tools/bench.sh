@@ -90,8 +90,7 @@ else
     echo "note: cannot pin to CPU $cpu here (taskset failed); the benchmark runs unpinned" >&2
     echo "== list_bench"
 fi
-echo "(Debian builds Google Benchmark without NDEBUG, hence its DEBUG warning below: it concerns the"
-echo " library's own checks around each timed loop; the loops are inline code built with the flags shown.)"
+echo "(Debian builds Google Benchmark without NDEBUG, hence its DEBUG warning: it concerns the library's checks around each timed loop, not the loops, which are inline code built with the flags shown.)"
 json=$out/list_bench.json
 "${pin[@]}" "$bin" "${options[@]}" --benchmark_out="$json" --benchmark_out_format=json \
     --benchmark_context="cpus_before_pinning=$allowed_text" </dev/null
