@@ -34,7 +34,7 @@ array titles[5] = ["build: create, n appends, destroy (per element appended)", \
 array memory_of[6] = [1, 2, 3, 4, 6, 7]
 
 W = 0.333
-H = 0.405
+H = 0.39
 set multiplot title "The list against its peers and the floor (lower is better); one run, one program" font ",15"
 set logscale x
 set xrange [6.5:15000]
@@ -45,7 +45,7 @@ set bars small
 set xlabel "elements in the list (n)"
 unset key
 do for [i=1:5] {
-    set origin W * ((i - 1) % 3), (i <= 3 ? 0.535 : 0.11)
+    set origin W * ((i - 1) % 3), (i <= 3 ? 0.55 : 0.14)
     set size W, H
     set title titles[i]
     set logscale y
@@ -55,7 +55,7 @@ do for [i=1:5] {
         with yerrorlines lw widths[k] dt dashes[k] pt points[k] ps 1.1 lc rgb colours[k] notitle
 }
 
-set origin 2 * W, 0.11
+set origin 2 * W, 0.14
 set size W, H
 set title "memory: heap bytes per element"
 unset logscale y
@@ -68,7 +68,7 @@ plot for [j=1:6] sprintf("%s/memory.tsv", data) \
 
 # The legend, below the panels: lines outside the plotted range.
 set origin 0, 0
-set size 1, 0.1
+set size 1, 0.13
 unset title
 unset border
 unset tics
@@ -78,6 +78,6 @@ unset ylabel
 unset logscale
 set xrange [0:1]
 set yrange [0:1]
-set key center center maxrows 4 width 2 font ",11.5" samplen 5 spacing 1.2
+set key at screen 0.04, 0.125 left top reverse Left maxrows 4 width -6 font ",11.5" samplen 5 spacing 1.15
 plot for [k=1:10] 2 with linespoints lw widths[k] dt dashes[k] pt points[k] ps 1.1 lc rgb colours[k] title names[k]
 unset multiplot
