@@ -1,27 +1,75 @@
 # about: benchmark the list against GSList, std::forward_list and a raw pointer chase, and plot it (--quick: smoke run)
 #
 #   ./project bench          full run (a few minutes): results in build/bench/results/,
-#                            plot docs/benchmark.png, ratio table into docs/benchmark.md and README.md
+#                            plot docs/benchmark.png, tables and findings into docs/benchmark.md
+#                            and README.md (between their ratios:begin/ratios:end lines)
 #   ./project bench --quick  builds and runs every benchmark once, very briefly, through the
 #                            same report and plot, all in build/bench/quick/; touches nothing
 #                            else (for CI: it keeps the benchmark from rotting, it measures nothing)
 #
-# BENCH_CPU=N pins the benchmark programs to CPU N (default: the last one) when taskset exists.
+# BENCH_CPU=N pins the benchmark to CPU N, which must be one this shell may use (default: the
+# highest of those). JOBS=N builds with N parallel jobs (default: one per CPU this shell may use).
 set -euo pipefail
 source tools/common.sh
 
+usage() {
+    echo "usage: ./project bench [--quick]"
+    echo "  (no option)  full run: writes docs/benchmark.png, docs/benchmark.md and README.md's figures"
+    echo "  --quick      smoke run for CI, output in build/bench/quick/ only"
+    echo "environment: BENCH_CPU=N (CPU to pin to), JOBS=N (parallel build jobs)"
+}
+
 quick=0
-case "${1:-}" in
+if (($# > 1)); then
+    echo "error: ./project bench takes at most one option, got $#: $*" >&2
+    usage >&2
+    exit 2
+fi
+case "${1-}" in
     --quick) quick=1 ;;
-    "") ;;
-    *) echo "usage: ./project bench [--quick]" >&2; exit 2 ;;
+    -h | --help) usage; exit 0 ;;
+    "") (($# == 0)) || { echo "error: empty option" >&2; usage >&2; exit 2; } ;;
+    *) echo "error: unknown option '$1'" >&2; usage >&2; exit 2 ;;
 esac
 
-ensure_packages "${BASE_PACKAGES[@]}" libbenchmark-dev libglib2.0-dev gnuplot-nox
-build_preset bench
+if [[ -n ${JOBS+set} && ! ${JOBS} =~ ^[1-9][0-9]*$ ]]; then
+    echo "error: JOBS must be a whole number of build jobs above 0, not '${JOBS}'" >&2
+    exit 2
+fi
 
-programs=(list_bench list_bench_tracked list_bench_lto)
-bin=build/bench/bench
+ensure_packages "${BASE_PACKAGES[@]}" libbenchmark-dev libglib2.0-dev gnuplot-nox util-linux
+
+# The CPUs this shell may run on, as a sorted list of numbers.
+read -r -a allowed < <(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')
+allowed_text=$(python3 -c '
+import os, itertools
+cpus = sorted(os.sched_getaffinity(0))
+runs = [[c for _, c in g] for _, g in itertools.groupby(enumerate(cpus), lambda p: p[1] - p[0])]
+print(" ".join(str(r[0]) if len(r) == 1 else f"{r[0]}-{r[-1]}" for r in runs))')
+if [[ -n ${BENCH_CPU+set} ]]; then
+    if [[ ! ${BENCH_CPU} =~ ^[0-9]+$ ]]; then
+        echo "error: BENCH_CPU must be a CPU number, not '${BENCH_CPU}'" >&2
+        exit 2
+    fi
+    cpu=$((10#$BENCH_CPU))
+    if [[ " ${allowed[*]} " != *" $cpu "* ]]; then
+        echo "error: BENCH_CPU=$BENCH_CPU is not a CPU this shell may use (allowed: $allowed_text)" >&2
+        exit 2
+    fi
+else
+    cpu=${allowed[${#allowed[@]} - 1]}
+fi
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench --parallel "${JOBS:-${#allowed[@]}}"
+
+bin=build/bench/bench/list_bench
+# Link-time optimisation inlines the LTO form's list functions or makes them local to the
+# program; if any is still an ordinary global function, the form was not optimised at the link.
+if nm --defined-only "$bin" | grep -q ' T lto_'; then
+    echo "error: $bin: the LTO form of the list was not link-time optimised (global lto_ functions)" >&2
+    exit 1
+fi
 if ((quick)); then
     out=build/bench/quick
     options=(--benchmark_min_time=0.0001)
@@ -30,32 +78,30 @@ else
     # Each benchmark five times, in random order across all of them, so that a slow spell of
     # this machine spreads over every implementation instead of hitting one.
     options=(--benchmark_min_time=0.1 --benchmark_repetitions=5
-             --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
+             --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true)
 fi
 mkdir -p "$out"
 
 pin=()
-if command -v taskset >/dev/null 2>&1; then
-    pin=(taskset -c "${BENCH_CPU:-$(($(jobs) - 1))}")
+if taskset -c "$cpu" true 2>/dev/null; then
+    pin=(taskset -c "$cpu")
+    echo "== list_bench, pinned to CPU $cpu (this shell may use $allowed_text)"
+else
+    echo "note: cannot pin to CPU $cpu here (taskset failed); the benchmark runs unpinned" >&2
+    echo "== list_bench"
 fi
-
-results=()
-for program in "${programs[@]}"; do
-    echo "== $program"
-    "${pin[@]}" "$bin/$program" "${options[@]}" \
-        --benchmark_out="$out/$program.json" --benchmark_out_format=json
-    results+=("$out/$program.json")
-done
+echo "(Debian builds Google Benchmark without NDEBUG, hence its DEBUG warning: it concerns the library's checks around each timed loop, not the loops, which are inline code built with the flags shown.)"
+json=$out/list_bench.json
+"${pin[@]}" "$bin" "${options[@]}" --benchmark_out="$json" --benchmark_out_format=json \
+    --benchmark_context="cpus_before_pinning=$allowed_text" </dev/null
 
 if ((quick)); then
-    python3 bench/report.py "$out" "${results[@]}"
+    python3 bench/report.py --out "$out" --json "$json" --quick
     plot=$out/benchmark.png
 else
-    for page in docs/benchmark.md README.md; do
-        python3 bench/report.py "$out" "${results[@]}" --markdown "$page"
-    done
+    python3 bench/report.py --out "$out" --json "$json" --readme README.md --docs docs/benchmark.md
     plot=docs/benchmark.png
 fi
 gnuplot -e "data='$out'; output='$plot'" bench/plot.gp
-echo "JSON results: ${results[*]}"
+echo "JSON results: $json"
 echo "plot: $plot"
