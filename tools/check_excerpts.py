@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Checks that every excerpt of program output in README.md and docs/*.md is what its command
+prints today.
+
+An excerpt is a fenced block right after a marker line naming the command that prints it:
+
+    <!-- output of: ./project run -->
+    ```
+    TEST(linked_list, auto_releases_memory_with_function_pointer) - 0 ms
+    ...
+    OK (7 tests, 7 ran, 9 checks, 0 ignored, 0 filtered out, 0 ms)
+    ```
+
+A line "..." stands for any number of lines left out; the lines between two of them must appear
+in the command's output one after the other, in the same order as the excerpt's runs. Lines
+starting with "$ " show the command being typed and are not compared. What changes from run to
+run is compared loosely: timings ("0 ms", "0.01 sec"), tick counts, ctest's test numbers and
+dot leaders, and the checkout's own path (shown relative to the checkout).
+
+Each command runs once, from the checkout's root, with no standard input, through bash.
+
+usage: check_excerpts.py [FILE.md...]    (default: README.md and docs/*.md)
+"""
+import pathlib
+import re
+import subprocess
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+MARKER = re.compile(r"^<!-- output of: (.+?) -->\s*$")
+ELISION = "..."
+
+VOLATILE = [
+    (re.compile(r"\b\d+ ms\b"), "<n> ms"),
+    (re.compile(r"\b\d+\.\d+ sec\b"), "<n> sec"),
+    (re.compile(r"(Event at: |Event Notification: )-?\d+"), r"\1<tick>"),
+    (re.compile(r"Test +#\d+:"), "Test #<n>:"),
+    (re.compile(r" \.{2,} *| {2,}"), " "),
+]
+
+
+def normalised(line):
+    line = line.replace(str(ROOT) + "/", "").rstrip()
+    for pattern, replacement in VOLATILE:
+        line = pattern.sub(replacement, line)
+    return line
+
+
+def excerpts(path):
+    """(line number, command, excerpt lines) of every marked excerpt in one Markdown file."""
+    lines = path.read_text().splitlines()
+    found = []
+    for i, line in enumerate(lines):
+        marker = MARKER.match(line)
+        if not marker:
+            continue
+        if i + 1 >= len(lines) or not lines[i + 1].startswith("```"):
+            sys.exit(f"{path.relative_to(ROOT)}:{i + 1}: an output marker must be followed by a fenced block")
+        end = next((j for j in range(i + 2, len(lines)) if lines[j].startswith("```")), None)
+        if end is None:
+            sys.exit(f"{path.relative_to(ROOT)}:{i + 2}: the fenced block is not closed")
+        body = [l for l in lines[i + 2:end] if not l.startswith("$ ")]
+        found.append((i + 1, marker.group(1), body))
+    return found
+
+
+def runs(body):
+    """The excerpt split at its elision lines into runs of consecutive lines."""
+    groups, current = [], []
+    for line in body:
+        if line.strip() == ELISION:
+            groups.append(current)
+            current = []
+        else:
+            current.append(normalised(line))
+    groups.append(current)
+    return [group for group in groups if group]
+
+
+def first_mismatch(body, output):
+    """None when every run of the excerpt occurs in `output`, in order; else the first run that does not."""
+    out = [normalised(line) for line in output.splitlines()]
+    position = 0
+    for run in runs(body):
+        for start in range(position, len(out) - len(run) + 1):
+            if out[start:start + len(run)] == run:
+                position = start + len(run)
+                break
+        else:
+            return run
+    return None
+
+
+def main(arguments):
+    files = [pathlib.Path(a).resolve() for a in arguments] or [ROOT / "README.md", *sorted((ROOT / "docs").glob("*.md"))]
+    outputs, failed, checked = {}, 0, 0
+    for path in files:
+        for line_number, command, body in excerpts(path):
+            if command not in outputs:
+                print(f"running: {command}", flush=True)
+                done = subprocess.run(["bash", "-c", command], cwd=ROOT, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                outputs[command] = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+            checked += 1
+            mismatch = first_mismatch(body, outputs[command])
+            if mismatch is not None:
+                failed += 1
+                where = f"{path.relative_to(ROOT)}:{line_number}"
+                print(f"FAILED {where}: this part of the excerpt is not in the output of `{command}`:")
+                print("\n".join("    " + line for line in mismatch))
+    if failed:
+        print(f"{failed} of {checked} excerpts differ from what their commands print today")
+        return 1
+    print(f"every excerpt ({checked}) is what its command prints today")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
