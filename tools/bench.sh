@@ -10,7 +10,7 @@
 # BENCH_CPU=N pins the benchmark to CPU N, which must be one this shell may use (default: the
 # highest of those). JOBS=N builds with N parallel jobs (default: one per CPU this shell may use).
 set -euo pipefail
-source tools/common.sh
+source tools/lib/common.sh
 
 usage() {
     echo "usage: ./project bench [--quick]"

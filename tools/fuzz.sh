@@ -1,6 +1,6 @@
 # about: build the libFuzzer target and fuzz the list and the scheduler (60 s; --seconds N for longer)
 set -euo pipefail
-source tools/common.sh
+source tools/lib/common.sh
 
 usage() {
     cat <<'USAGE'

@@ -1,6 +1,6 @@
 # about: mutation testing: build small faults of the library units one at a time, run the whole suite on each
 set -euo pipefail
-source tools/common.sh
+source tools/lib/common.sh
 ensure_packages "${BASE_PACKAGES[@]}"
 
 # Options go to the engine: --workers N (parallel scratch trees), --build-jobs N, --only TEXT, --list.

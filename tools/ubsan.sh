@@ -1,8 +1,8 @@
 # about: the test suite built with UndefinedBehaviorSanitizer; any undefined behaviour stops a program
 set -euo pipefail
-source tools/common.sh
+source tools/lib/common.sh
 ensure_packages "${BASE_PACKAGES[@]}"
 build_preset ubsan
 # -fno-sanitize-recover makes the first finding end the program with a failure status.
 export UBSAN_OPTIONS=print_stacktrace=1
-ctest --preset ubsan --parallel "$(jobs)"
+ctest --preset ubsan --parallel "$(build_jobs)"

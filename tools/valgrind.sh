@@ -1,6 +1,6 @@
 # about: the test programs under valgrind's memcheck: no memory error, nothing definitely lost
 set -euo pipefail
-source tools/common.sh
+source tools/lib/common.sh
 ensure_packages "${BASE_PACKAGES[@]}" valgrind
 build_preset memcheck
 
