@@ -1,6 +1,4 @@
 #include "CppUTest/TestHarness.h"
-// The detector's class, after the harness that it needs.
-#include "CppUTest/MemoryLeakDetector.h"
 
 #include <climits>
 #include <limits>
@@ -18,11 +16,6 @@ Date at(clock_t ticks)
     Date date;
     date.date_time = ticks;
     return date;
-}
-
-size_t tracked_blocks()
-{
-    return MemoryLeakWarningPlugin::getGlobalDetector()->totalMemoryLeaks(mem_leak_period_checking);
 }
 
 // Adds an event without letting its console lines into the test report.
@@ -198,20 +191,6 @@ TEST(Scheduler, the_notice_of_an_event_in_a_bad_slot_names_a_bad_slot)
         "\n...Event at: -7 added..."
         "\n...Sending Mail To: pat.planner@example.com---Body: \t'...Event Notification: -7 - <BAD SLOT>...'...",
         text.c_str());
-}
-
-TEST(Scheduler, deleting_releases_every_event_also_after_a_query_collected_them)
-{
-    const size_t before = tracked_blocks();
-    Scheduler *own = Scheduler_create();
-    linked_list *results = linked_list_create();
-    add_quietly(own, event_create(at(42), Time9AM));
-    add_quietly(own, event_create(at(42), Time2PM));
-    Scheduler_all_events_on(own, at(42), results);
-
-    Scheduler_delete(own);
-    linked_list_destroy(results);
-    UNSIGNED_LONGS_EQUAL(before, tracked_blocks());
 }
 
 TEST(Scheduler, delete_of_null_does_nothing)

@@ -92,6 +92,22 @@ class BlockRecorder : public TestMemoryAllocator
     size_t count_ = 0;
 };
 
+Date at(clock_t ticks)
+{
+    Date date;
+    date.date_time = ticks;
+    return date;
+}
+
+// Adds an event without letting its console lines into the test report.
+void add_quietly(Scheduler *to, Event *event)
+{
+    StdoutCapture output;
+    output.start();
+    Scheduler_add_event(to, event);
+    output.stop();
+}
+
 // The file name without its folders.
 std::string base_name(const char *path)
 {
@@ -149,6 +165,20 @@ TEST(TrackedAllocation, scheduler_blocks_are_tracked_until_given_back)
     Scheduler_delete(scheduler);
     UNSIGNED_LONGS_EQUAL(before + 1, tracked_blocks());
     Date_release(date);
+    UNSIGNED_LONGS_EQUAL(before, tracked_blocks());
+}
+
+TEST(TrackedAllocation, deleting_a_scheduler_releases_every_event_also_after_a_query_collected_them)
+{
+    const size_t before = tracked_blocks();
+    Scheduler *own = Scheduler_create();
+    linked_list *results = linked_list_create();
+    add_quietly(own, event_create(at(42), Time9AM));
+    add_quietly(own, event_create(at(42), Time2PM));
+    Scheduler_all_events_on(own, at(42), results);
+
+    Scheduler_delete(own);
+    linked_list_destroy(results);
     UNSIGNED_LONGS_EQUAL(before, tracked_blocks());
 }
 
