@@ -6,7 +6,9 @@ usage: check_out_of_memory.py PROBE CASE UNIT RECORD --source-dir DIR... [--emul
 Runs `PROBE CASE` (out_of_memory_probe: one allocation of one library function fails) and
 expects it to end by abort() -- never by a crash -- after one line on standard error naming the
 library unit and the line of its `acquire(sizeof(RECORD))`, which is read from UNIT's source
-in one of the DIRs, and with nothing on standard output after the probe's own line. --emulator (a
+in one of the DIRs, and with nothing on standard output from after the failed allocation: of
+what the call writes when every allocation is granted (`PROBE --without-failure CASE`), only a
+part before it, never all (unless that is nothing). --emulator (a
 ;-separated command, as CMake writes lists) runs a cross-built probe; MinGW's abort() ends a
 process with exit status 3, which is then taken as the abort.
 """
@@ -55,22 +57,33 @@ def check(probe, case, unit, record, source_dirs, emulator=()):
     location = f"{unit}:{lines[0]}"
 
     status, stdout, stderr = run([*emulator, probe, case])
+    whole_status, whole_stdout, whole_stderr = run([*emulator, probe, "--without-failure", case])
     problems = []
     aborted = status == -signal.SIGABRT or (bool(emulator) and status == WINDOWS_ABORT_STATUS)
     if not aborted:
         problems.append(f"ended by {describe(status)}, not by abort()")
     if not re.search(rf"^out of memory: [1-9][0-9]* bytes for {re.escape(location)}\r?$", stderr, re.MULTILINE):
         problems.append(f"standard error does not say 'out of memory: <n> bytes for {location}'")
-    marker = f"of {case} fails\n"
-    before, found, after = stdout.replace("\r\n", "\n").partition(marker)
-    if not found:
-        problems.append("the probe did not reach the failing allocation")
-    elif after:
-        problems.append(f"standard output after the failed allocation: {after!r}")
+    if whole_status != 0:
+        problems.append(f"with every allocation granted: {describe(whole_status)}; {whole_stderr!r}")
+    # What the call wrote: all of it when nothing fails, and only the part written before the
+    # failing allocation when it fails -- so never all of it, unless it writes nothing at all.
+    written = after_marker(stdout, f"of {case} fails\n")
+    whole = after_marker(whole_stdout, f"of {case} is granted\n")
+    if written is None or whole is None:
+        problems.append("the probe did not reach the allocation")
+    elif not (written == whole == "" or (whole.startswith(written) and written != whole)):
+        problems.append(f"standard output after the failed allocation: {written!r} (the whole call writes {whole!r})")
     if problems:
         problems.append(f"standard output: {stdout!r}")
         problems.append(f"standard error: {stderr!r}")
     return problems
+
+
+def after_marker(stdout, marker):
+    """The text after the probe's line `marker`, or None when it is missing."""
+    before, found, after = stdout.replace("\r\n", "\n").partition(marker)
+    return after if found else None
 
 
 def main():

@@ -1,7 +1,7 @@
 // Makes one allocation of one library function fail, chosen by the argument, and shows what
 // happens then: the library must stop the program with abort() after one line on standard error
 // naming the unit and line that asked, and write nothing more to standard output. The checker
-// check_out_of_memory.py runs it once per case; `--list` prints the cases.
+// check_out_of_memory.py runs it on each case that `--list` prints.
 #include "CppUTest/TestHarness_c.h"
 
 #include <cstdio>
@@ -99,20 +99,28 @@ int main(int argc, char **argv)
             std::printf("%s %s %s\n", c.name, c.unit, c.record);
         return 0;
     }
+    // With --without-failure, the case runs with every allocation granted: what the call writes
+    // then is all it may write, and when its allocation fails only what comes before it.
+    const bool fail = !(argc == 3 && std::strcmp(argv[1], "--without-failure") == 0);
+    const char *name = argv[argc - 1];
+    // Unbuffered: what is written before the failing allocation is out at once on every
+    // platform, and nothing written after it can stay in a buffer that abort() drops.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     for (const Case &c : cases) {
-        if (argc != 2 || std::strcmp(argv[1], c.name) != 0)
+        if ((argc != 2 && fail) || std::strcmp(name, c.name) != 0)
             continue;
         Made made;
         c.prepare(made);
-        // Everything before the failing allocation is out; nothing may follow this line.
-        std::printf("\nallocation %d of %s fails\n", c.allocation, c.name);
-        std::fflush(stdout);
-        cpputest_malloc_set_out_of_memory_countdown(c.allocation);
+        std::printf("\nallocation %d of %s %s\n", c.allocation, c.name, fail ? "fails" : "is granted");
+        if (fail)
+            cpputest_malloc_set_out_of_memory_countdown(c.allocation);
         c.call(made);
+        if (!fail)
+            return 0;
         cpputest_malloc_set_not_out_of_memory();
         std::printf("%s returned\n", c.name);
         return 1;
     }
-    std::fprintf(stderr, "usage: %s --list | <case>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s --list | [--without-failure] <case>\n", argv[0]);
     return 2;
 }
