@@ -4,6 +4,7 @@
 // check_out_of_memory.py runs it on each case that `--list` prints.
 #include "CppUTest/TestHarness_c.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -90,10 +91,25 @@ const Case cases[] = {
     {"Scheduler_all_events_on.result_node", "linked_list.c", "list_node", 2, a_scheduler_with_an_event,
      [](Made &made) { Scheduler_all_events_on(made.scheduler, at(42), made.list); }},
 };
+#ifdef PROBE_WRITES_COVERAGE
+extern "C" void __gcov_dump(void);
+
+// The coverage runtime writes its data at a normal exit only, and abort() is not one: so that the
+// lines that lead to the stop count as covered, the data is written first, then the abort goes on.
+extern "C" void write_coverage_then_abort(int)
+{
+    __gcov_dump();
+    std::signal(SIGABRT, SIG_DFL);
+    std::raise(SIGABRT);
+}
+#endif
 } // namespace
 
 int main(int argc, char **argv)
 {
+#ifdef PROBE_WRITES_COVERAGE
+    std::signal(SIGABRT, write_coverage_then_abort);
+#endif
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const Case &c : cases)
             std::printf("%s %s %s\n", c.name, c.unit, c.record);
