@@ -16,20 +16,17 @@ size_t tracked_blocks()
     return MemoryLeakWarningPlugin::getGlobalDetector()->totalMemoryLeaks(mem_leak_period_checking);
 }
 
-// While installed, hands every request of the C allocation functions to the allocator it
+// While started, hands every request of the C allocation functions to the allocator it
 // replaced, and keeps the leak detector's record of each block allocated: the file, line and
 // size that a leak report prints for the block, read from the detector's own fields rather
 // than from the report's text, which the framework cuts to a fixed length.
 class BlockRecorder : public TestMemoryAllocator
 {
   public:
-    BlockRecorder() : original_(getCurrentMallocAllocator())
-    {
-        setCurrentMallocAllocator(this);
-    }
+    BlockRecorder() = default;
     ~BlockRecorder() override
     {
-        setCurrentMallocAllocator(original_);
+        stop();
     }
     BlockRecorder(const BlockRecorder &) = delete;
     BlockRecorder &operator=(const BlockRecorder &) = delete;
@@ -69,6 +66,20 @@ class BlockRecorder : public TestMemoryAllocator
         original_->freeMemoryLeakNode(memory);
     }
 
+    // Takes the place of the current allocator of the C allocation functions.
+    void start()
+    {
+        if (original_ == nullptr)
+            original_ = getCurrentMallocAllocator();
+        setCurrentMallocAllocator(this);
+    }
+    // Puts the allocator it replaced back.
+    void stop()
+    {
+        if (original_ != nullptr)
+            setCurrentMallocAllocator(original_);
+        original_ = nullptr;
+    }
     // Forgets the blocks recorded so far.
     void clear()
     {
@@ -87,7 +98,7 @@ class BlockRecorder : public TestMemoryAllocator
     static constexpr size_t capacity = 8;
 
   private:
-    TestMemoryAllocator *original_;
+    TestMemoryAllocator *original_ = nullptr;
     MemoryLeakDetectorNode *nodes_[capacity] = {};
     size_t count_ = 0;
 };
@@ -128,7 +139,11 @@ Event *defined_bytes(Event *event)
 // Every block of both libraries goes through the framework's leak detector: these tests read
 // the detector's count of blocks not yet given back, and its record of each block, while blocks
 // are held.
-TEST_GROUP(TrackedAllocation){};
+// The recorder is the fixture's, so the allocator is put back even when a check fails.
+TEST_GROUP(TrackedAllocation)
+{
+    BlockRecorder recorder;
+};
 
 TEST(TrackedAllocation, list_blocks_are_tracked_until_given_back)
 {
@@ -214,7 +229,7 @@ TEST(TrackedAllocation, a_leak_report_names_the_library_unit_that_allocated_the_
          [](void *made) { Scheduler_delete(static_cast<Scheduler *>(made)); },
          {{"Scheduler.c", sizeof(Scheduler)}, {"linked_list.c", pointer}, {"linked_list.c", 2 * pointer}}},
     };
-    BlockRecorder recorder;
+    recorder.start();
     for (const auto &call : calls) {
         recorder.clear();
         void *made = call.create();
