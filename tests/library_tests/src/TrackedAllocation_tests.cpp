@@ -3,7 +3,6 @@
 #include "CppUTest/MemoryLeakDetector.h"
 #include "CppUTest/TestMemoryAllocator.h"
 
-#include <cstring>
 #include <string>
 
 #include "Scheduler.h"
@@ -127,19 +126,11 @@ std::string base_name(const char *path)
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-// The report dumps each block's bytes, padding included: this defines them all, so that
-// memcheck has no uninitialised byte to complain about when a report is made.
-Event *defined_bytes(Event *event)
-{
-    std::memset(static_cast<void *>(event), 0, sizeof *event);
-    return event;
-}
 } // namespace
 
 // Every block of both libraries goes through the framework's leak detector: these tests read
 // the detector's count of blocks not yet given back, and its record of each block, while blocks
-// are held.
-// The recorder is the fixture's, so the allocator is put back even when a check fails.
+// are held. The recorder is the fixture's, so the allocator is put back even when a check fails.
 TEST_GROUP(TrackedAllocation)
 {
     BlockRecorder recorder;
@@ -221,7 +212,7 @@ TEST(TrackedAllocation, a_leak_report_names_the_library_unit_that_allocated_the_
          [](void *made) { Date_release(static_cast<Date *>(made)); },
          {{"Date.c", sizeof(Date)}}},
         {"event_create",
-         [] { return static_cast<void *>(defined_bytes(event_create(Date{}, Time8AM))); },
+         [] { return static_cast<void *>(event_create(Date{}, Time8AM)); },
          [](void *made) { event_remove(static_cast<Event *>(made)); },
          {{"Event.c", sizeof(Event)}}},
         {"Scheduler_create",
