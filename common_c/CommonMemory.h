@@ -6,30 +6,55 @@
  * ignores null. Both go to the test framework's location-aware allocator, so a
  * leak report names the line of this library that allocated the block.
  *
+ * When no block can be had, acquire does not return: it writes one line naming
+ * the byte count and the file and line that asked, e.g.
+ * "out of memory: 16 bytes for linked_list.c:23", to standard error and calls
+ * abort(). No caller therefore ever sees a null block.
+ *
  * Defining LIBRARY_PLAIN_MALLOC at build time puts the standard malloc and free
  * behind the same two macros, for builds without the framework (fuzzing,
- * benchmarking); no shipped program is built that way.
+ * benchmarking, the library tests' plain build); no shipped program is built
+ * that way.
  */
 #ifndef COMMON_MEMORY_H
 #define COMMON_MEMORY_H
 
+#ifndef LIBRARY_PLAIN_MALLOC
+#include "CppUTest/TestHarness_c.h"
+#endif
+
+/* Before the macros: the out-of-memory stop below needs them. */
+#include <stdio.h>
+#include <stdlib.h>
+
+/* Yields `block`; stops the program with a message when it is null. */
+static inline void *common_memory_checked(void *block, size_t size, const char *file, int line)
+{
+    if (block == NULL) {
+        const char *name = file;
+        for (const char *c = file; *c != '\0'; c++)
+            if (*c == '/' || *c == '\\')
+                name = c + 1;
+        fprintf(stderr, "out of memory: %lu bytes for %s:%d\n", (unsigned long)size, name, line);
+        abort();
+    }
+    return block;
+}
+
 #ifdef LIBRARY_PLAIN_MALLOC
-#define acquire(s) malloc(s)
+#define acquire(s) common_memory_checked(malloc(s), (s), __FILE__, __LINE__)
 #define release(s)                                                                                                     \
     do {                                                                                                               \
         if ((s) != NULL)                                                                                               \
             free(s);                                                                                                   \
     } while (0)
 #else
-#include "CppUTest/TestHarness_c.h"
-#define acquire(s) cpputest_malloc_location((s), __FILE__, __LINE__)
+#define acquire(s) common_memory_checked(cpputest_malloc_location((s), __FILE__, __LINE__), (s), __FILE__, __LINE__)
 #define release(s)                                                                                                     \
     do {                                                                                                               \
         if ((s) != NULL)                                                                                               \
             cpputest_free_location((s), __FILE__, __LINE__);                                                           \
     } while (0)
 #endif
-
-#include <stdlib.h>
 
 #endif /* COMMON_MEMORY_H */

@@ -2,6 +2,9 @@
  * A Date is one reading of the program's processor clock, not a calendar date:
  * two readings within one clock tick are equal, and the count restarts with
  * every run.
+ *
+ * Allocating function: Date_create. When memory runs out it stops the program
+ * with a message on standard error; it never returns null.
  */
 #ifndef DATE_H
 #define DATE_H
@@ -20,7 +23,7 @@ typedef struct Date {
  * gives it back with Date_release. */
 Date *Date_create(void);
 
-/* Stores the current clock reading in `date` (a heap Date or one kept by value). */
+/* Stores the current clock reading in `date` (a live heap Date or one kept by value). */
 void Date_to_now(Date *date);
 
 /* Returns lhs minus rhs in ticks: negative when lhs is earlier, 0 when equal,

@@ -1,4 +1,9 @@
-/* An Event is one appointment: a copy of a date and an hourly slot. */
+/*
+ * An Event is one appointment: a copy of a date and an hourly slot.
+ *
+ * Allocating function: event_create. When memory runs out it stops the program
+ * with a message on standard error; it never returns null.
+ */
 #ifndef EVENT_H
 #define EVENT_H
 
@@ -21,7 +26,8 @@ Event *event_create(Date date, DayTime slot);
 /* Gives back an Event from event_create. Null does nothing. */
 void event_remove(Event *event);
 
-/* Writes the line "\n...Event at: <ticks> added..." to standard output, without flushing. */
+/* Writes the line "\n...Event at: <ticks> added..." for a live `event` to standard output,
+ * without flushing. The event stays its owner's. */
 void event_added(const Event *event);
 
 #ifdef __cplusplus

@@ -7,7 +7,7 @@ extern "C" {
 #endif
 
 /* Writes "\n...Sending Mail To: <address>---Body: \t'<message>'..." to standard output
- * and flushes it. Both texts are printed as they are, '%' signs included. */
+ * and flushes it. Both texts are printed as they are, '%' signs included, and stay the caller's. */
 void send_mail(const char *address, const char *message);
 
 #ifdef __cplusplus

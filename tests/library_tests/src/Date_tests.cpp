@@ -31,7 +31,8 @@ TEST_GROUP(Date)
     }
 };
 
-// Two readings within one tick are therefore equal, and equal dates compare as 0 (cases below).
+// A Date holds the clock reading as it is, so two readings within one tick are equal, and equal
+// dates compare as 0 (cases below).
 // Taking two readings and hoping for one tick is not reliable: under valgrind a single reading
 // takes longer than the microsecond tick of Linux.
 TEST(Date, a_reading_is_the_processor_clock_at_that_moment)

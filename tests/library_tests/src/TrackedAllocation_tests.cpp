@@ -1,38 +1,140 @@
 #include "CppUTest/TestHarness.h"
 // The detector's class, after the harness that it needs.
 #include "CppUTest/MemoryLeakDetector.h"
+#include "CppUTest/TestMemoryAllocator.h"
 
-#include <cstring>
 #include <string>
 
 #include "Scheduler.h"
 #include "StdoutCapture.h"
 
+namespace
+{
+size_t tracked_blocks()
+{
+    return MemoryLeakWarningPlugin::getGlobalDetector()->totalMemoryLeaks(mem_leak_period_checking);
+}
+
+// While started, hands every request of the C allocation functions to the allocator it
+// replaced, and keeps the leak detector's record of each block allocated: the file, line and
+// size that a leak report prints for the block, read from the detector's own fields rather
+// than from the report's text, which the framework cuts to a fixed length.
+class BlockRecorder : public TestMemoryAllocator
+{
+  public:
+    BlockRecorder() = default;
+    ~BlockRecorder() override
+    {
+        stop();
+    }
+    BlockRecorder(const BlockRecorder &) = delete;
+    BlockRecorder &operator=(const BlockRecorder &) = delete;
+
+    char *alloc_memory(size_t size, const char *file, size_t line) override
+    {
+        return original_->alloc_memory(size, file, line);
+    }
+    void free_memory(char *memory, size_t size, const char *file, size_t line) override
+    {
+        original_->free_memory(memory, size, file, line);
+    }
+    // The same type as the allocator replaced, so a block may be given back after removal.
+    const char *name() const override
+    {
+        return original_->name();
+    }
+    const char *alloc_name() const override
+    {
+        return original_->alloc_name();
+    }
+    const char *free_name() const override
+    {
+        return original_->free_name();
+    }
+    // The detector asks for its record of each C block here, then fills it in.
+    char *allocMemoryLeakNode(size_t size) override
+    {
+        char *node = original_->allocMemoryLeakNode(size);
+        if (count_ < capacity)
+            nodes_[count_] = reinterpret_cast<MemoryLeakDetectorNode *>(node);
+        count_++;
+        return node;
+    }
+    void freeMemoryLeakNode(char *memory) override
+    {
+        original_->freeMemoryLeakNode(memory);
+    }
+
+    // Takes the place of the current allocator of the C allocation functions.
+    void start()
+    {
+        if (original_ == nullptr)
+            original_ = getCurrentMallocAllocator();
+        setCurrentMallocAllocator(this);
+    }
+    // Puts the allocator it replaced back.
+    void stop()
+    {
+        if (original_ != nullptr)
+            setCurrentMallocAllocator(original_);
+        original_ = nullptr;
+    }
+    // Forgets the blocks recorded so far.
+    void clear()
+    {
+        count_ = 0;
+    }
+    size_t count() const
+    {
+        return count_;
+    }
+    // The detector's record of the i-th block allocated since clear(); valid while it is held.
+    const MemoryLeakDetectorNode &block(size_t i) const
+    {
+        return *nodes_[i];
+    }
+
+    static constexpr size_t capacity = 8;
+
+  private:
+    TestMemoryAllocator *original_ = nullptr;
+    MemoryLeakDetectorNode *nodes_[capacity] = {};
+    size_t count_ = 0;
+};
+
+Date at(clock_t ticks)
+{
+    Date date;
+    date.date_time = ticks;
+    return date;
+}
+
+// Adds an event without letting its console lines into the test report.
+void add_quietly(Scheduler *to, Event *event)
+{
+    StdoutCapture output;
+    output.start();
+    Scheduler_add_event(to, event);
+    output.stop();
+}
+
+// The file name without its folders.
+std::string base_name(const char *path)
+{
+    const std::string text(path);
+    const size_t slash = text.find_last_of("/\\");
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+} // namespace
+
 // Every block of both libraries goes through the framework's leak detector: these tests read
-// the detector's count of blocks not yet given back, and its leak report, while blocks are held.
-// clang-format 14 takes this group's opening for a function body, so it keeps its hands off.
-// clang-format off
+// the detector's count of blocks not yet given back, and its record of each block, while blocks
+// are held. The recorder is the fixture's, so the allocator is put back even when a check fails.
 TEST_GROUP(TrackedAllocation)
 {
-    static size_t tracked_blocks()
-    {
-        return MemoryLeakWarningPlugin::getGlobalDetector()->totalMemoryLeaks(mem_leak_period_checking);
-    }
-
-    // The report dumps each block's bytes, padding included: this defines them all, so that
-    // memcheck has no uninitialised byte to complain about.
-    static Event *defined_bytes(Event *event)
-    {
-        std::memset(static_cast<void *>(event), 0, sizeof *event);
-        return event;
-    }
-
-    static std::string leak_report()
-    {
-        return MemoryLeakWarningPlugin::getGlobalDetector()->report(mem_leak_period_checking);
-    }
+    BlockRecorder recorder;
 };
-// clang-format on
 
 TEST(TrackedAllocation, list_blocks_are_tracked_until_given_back)
 {
@@ -72,26 +174,74 @@ TEST(TrackedAllocation, scheduler_blocks_are_tracked_until_given_back)
     UNSIGNED_LONGS_EQUAL(before, tracked_blocks());
 }
 
+TEST(TrackedAllocation, deleting_a_scheduler_releases_every_event_also_after_a_query_collected_them)
+{
+    const size_t before = tracked_blocks();
+    Scheduler *own = Scheduler_create();
+    linked_list *results = linked_list_create();
+    add_quietly(own, event_create(at(42), Time9AM));
+    add_quietly(own, event_create(at(42), Time2PM));
+    Scheduler_all_events_on(own, at(42), results);
+
+    Scheduler_delete(own);
+    linked_list_destroy(results);
+    UNSIGNED_LONGS_EQUAL(before, tracked_blocks());
+}
+
+// Each block is recorded with the library unit and line that asked for it and the size of the one
+// record it holds, whatever the length of the path that the unit was compiled from.
 TEST(TrackedAllocation, a_leak_report_names_the_library_unit_that_allocated_the_block)
 {
-    const struct {
+    const size_t pointer = sizeof(void *); // a list record: its head; a node or an iterator: two pointers
+    struct Block {
         const char *unit;
+        size_t size;
+    };
+    const struct {
+        const char *call;
         void *(*create)();
         void (*release)(void *);
-    } units[] = {
-        {"linked_list.c", [] { return static_cast<void *>(linked_list_create()); },
-         [](void *block) { linked_list_destroy(static_cast<linked_list *>(block)); }},
-        {"Date.c", [] { return static_cast<void *>(Date_create()); },
-         [](void *block) { Date_release(static_cast<Date *>(block)); }},
-        {"Event.c", [] { return static_cast<void *>(defined_bytes(event_create(Date{}, Time8AM))); },
-         [](void *block) { event_remove(static_cast<Event *>(block)); }},
-        {"Scheduler.c", [] { return static_cast<void *>(Scheduler_create()); },
-         [](void *block) { Scheduler_delete(static_cast<Scheduler *>(block)); }},
+        std::initializer_list<Block> blocks; // in allocation order
+    } calls[] = {
+        {"linked_list_create",
+         [] { return static_cast<void *>(linked_list_create()); },
+         [](void *made) { linked_list_destroy(static_cast<linked_list *>(made)); },
+         {{"linked_list.c", pointer}, {"linked_list.c", 2 * pointer}}},
+        {"Date_create",
+         [] { return static_cast<void *>(Date_create()); },
+         [](void *made) { Date_release(static_cast<Date *>(made)); },
+         {{"Date.c", sizeof(Date)}}},
+        {"event_create",
+         [] { return static_cast<void *>(event_create(Date{}, Time8AM)); },
+         [](void *made) { event_remove(static_cast<Event *>(made)); },
+         {{"Event.c", sizeof(Event)}}},
+        {"Scheduler_create",
+         [] { return static_cast<void *>(Scheduler_create()); },
+         [](void *made) { Scheduler_delete(static_cast<Scheduler *>(made)); },
+         {{"Scheduler.c", sizeof(Scheduler)}, {"linked_list.c", pointer}, {"linked_list.c", 2 * pointer}}},
     };
-    for (const auto &unit : units) {
-        void *block = unit.create();
-        const std::string report = leak_report();
-        unit.release(block);
-        STRCMP_CONTAINS((std::string("/") + unit.unit + " and line").c_str(), report.c_str());
+    recorder.start();
+    for (const auto &call : calls) {
+        recorder.clear();
+        void *made = call.create();
+        std::string seen, locations;
+        bool every_line_known = true;
+        for (size_t i = 0; i < recorder.count() && i < BlockRecorder::capacity; i++) {
+            const MemoryLeakDetectorNode &block = recorder.block(i);
+            const std::string unit = base_name(block.file_);
+            seen += StringFromFormat(" %s (%lu bytes)", unit.c_str(), static_cast<unsigned long>(block.size_))
+                        .asCharString();
+            locations +=
+                StringFromFormat(" %s:%lu", unit.c_str(), static_cast<unsigned long>(block.line_)).asCharString();
+            every_line_known = every_line_known && block.line_ > 0;
+        }
+        call.release(made);
+
+        std::string expected;
+        for (const Block &block : call.blocks)
+            expected +=
+                StringFromFormat(" %s (%lu bytes)", block.unit, static_cast<unsigned long>(block.size)).asCharString();
+        STRCMP_EQUAL_TEXT(expected.c_str(), seen.c_str(), (call.call + locations).c_str());
+        CHECK_TEXT(every_line_known, (call.call + locations).c_str());
     }
 }

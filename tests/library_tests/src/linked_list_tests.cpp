@@ -1,5 +1,6 @@
 #include "CppUTest/TestHarness.h"
 
+#include <climits>
 #include <cstring>
 
 #include "linked_list.h"
@@ -127,6 +128,20 @@ TEST(linked_list, find_returns_the_first_match_and_stops_there)
 
     POINTERS_EQUAL(first_b, linked_list_find(list, recording_match, "B"));
     UNSIGNED_LONGS_EQUAL(2, call_count);
+}
+
+// Any non-zero result is a match, not only 1: what strcmp-like or subtracting match functions yield.
+TEST(linked_list, find_takes_any_non_zero_result_as_a_match)
+{
+    static int match_result;
+    const COMP_F match = [](const void *element, const void *probe) { return element == probe ? match_result : 0; };
+    const char a[] = "a", b[] = "b", c[] = "c";
+    add_all({a, b, c});
+
+    for (int result : {1, 2, -1, INT_MIN, INT_MAX}) {
+        match_result = result;
+        POINTERS_EQUAL_TEXT(b, linked_list_find(list, match, b), StringFromFormat("result %d", result).asCharString());
+    }
 }
 
 TEST(linked_list, find_without_a_match_returns_null)
