@@ -1,6 +1,7 @@
 # Read by ctest when it starts (see CMakeLists.txt): adds one ctest entry
 # "library_tests.out_of_memory.<case>" per case that `probe --list` prints ("<case> <unit>
-# <record>" a line), each running `checker` on that case. A probe that is not built, or cannot
+# <record>" a line), each running the out-of-memory check of
+# check_programs.py (`checker`) on that case. A probe that is not built, or cannot
 # list its cases, shows up as one failing entry instead of silently adding none.
 function(add_failing_entry message)
     add_test(library_tests.out_of_memory "${cmake_command}" -E echo "${message}")
@@ -23,7 +24,7 @@ endif()
 
 set(source_dirs "")
 foreach(dir IN LISTS library_dirs)
-    list(APPEND source_dirs "--source-dir=${dir}")
+    list(APPEND source_dirs "--sources=${dir}")
 endforeach()
 # The emulator, a ;-separated command, stays one argument: the checker splits it.
 foreach(line IN LISTS cases)
@@ -31,8 +32,8 @@ foreach(line IN LISTS cases)
     list(GET fields 0 case)
     list(GET fields 1 unit)
     list(GET fields 2 record)
-    add_test("library_tests.out_of_memory.${case}" ${checker} "${probe}" ${case} ${unit} ${record}
-        ${source_dirs} "--emulator=${emulator}")
+    add_test("library_tests.out_of_memory.${case}" ${checker} out-of-memory "${probe}" --case=${case} --unit=${unit}
+        --record=${record} ${source_dirs} "--emulator=${emulator}")
     set_tests_properties("library_tests.out_of_memory.${case}" PROPERTIES
         WORKING_DIRECTORY "${working_directory}" FAIL_REGULAR_EXPRESSION "FAILED")
 endforeach()
