@@ -1,8 +1,9 @@
 # about: the test suite built with UndefinedBehaviorSanitizer; any undefined behaviour stops a program
 set -euo pipefail
 source tools/lib/common.sh
+no_options "$@"
 ensure_packages "${BASE_PACKAGES[@]}"
 build_preset ubsan
 # -fno-sanitize-recover makes the first finding end the program with a failure status.
 export UBSAN_OPTIONS=print_stacktrace=1
-ctest --preset ubsan --parallel "$(build_jobs)"
+run_suite ubsan "The ubsan lane"

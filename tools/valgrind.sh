@@ -1,6 +1,7 @@
 # about: the test programs under valgrind's memcheck: no memory error, nothing definitely lost
 set -euo pipefail
 source tools/lib/common.sh
+no_options "$@"
 ensure_packages "${BASE_PACKAGES[@]}" valgrind
 build_preset memcheck
 

@@ -146,6 +146,26 @@ build_preset() {
     awk '/: warning: / && !seen[$0]++' "$log" >&2
 }
 
+# run_suite PRESET WHAT [CTEST_OPTION...]: runs the preset's ctest suite. Its whole output goes to
+# build/PRESET/ctest.log; the screen shows what failed (each failed test's output, as the presets
+# ask for it) and ctest's closing lines, not a line per passed test; the last line is the verdict
+# on WHAT. Returns ctest's exit status.
+run_suite() {
+    local preset=$1 what=$2 log=build/$1/ctest.log status
+    shift 2
+    echo "Running the test suite (log: $log) ..."
+    set +e
+    ctest --preset "$preset" --no-tests=error --parallel "$(build_jobs)" "$@" </dev/null 2>&1 |
+        tee "$log" | grep -vE '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$)|^Test project '
+    status=${PIPESTATUS[0]}
+    set -e
+    if ((status != 0)); then
+        echo "$what FAILED (ctest exit status $status); the failed tests are listed above." >&2
+        return "$status"
+    fi
+    echo "$what passed."
+}
+
 # library_units: the library units, read from the tree, one per line, relative to the root.
 library_units() {
     printf '%s\n' common_c/*.c scheduler_c/src/*.c
