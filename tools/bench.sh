@@ -60,6 +60,7 @@ else
     cpu=${allowed[${#allowed[@]} - 1]}
 fi
 
+configured_here bench || true
 cmake --preset bench >/dev/null
 cmake --build --preset bench --parallel "${JOBS:-${#allowed[@]}}"
 

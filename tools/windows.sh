@@ -71,7 +71,7 @@ ensure_cpputest_mingw() {
         exit 1
     fi
     {
-        cmake -S "$source" -B "$work/build" -G "Unix Makefiles" \
+        cmake -S "$source" -B "$work/build" -G Ninja \
             -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_INSTALL_PREFIX="$work/install" \
             -DTESTS=OFF -DBUILD_TESTING=OFF -DEXTENSIONS=OFF -DCOVERAGE=OFF -DWERROR=OFF &&

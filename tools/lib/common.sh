@@ -4,7 +4,7 @@
 
 # The Debian packages that building and testing on Linux need.
 # shellcheck disable=SC2034 # read by the commands that source this file
-BASE_PACKAGES=(cmake make g++ pkg-config libcpputest-dev gcovr python3)
+BASE_PACKAGES=(cmake ninja-build g++ pkg-config libcpputest-dev gcovr python3)
 
 # ensure_packages PACKAGE...: installs the Debian packages that are missing, with apt-get as
 # root or through sudo; otherwise stops with a message naming them. One dpkg-query asks for all.
@@ -98,14 +98,20 @@ show_log_end() {
     echo "---- (the whole log: $1) ----" >&2
 }
 
-# configured_here PRESET: true when build/PRESET has a CMake cache made for this checkout; one
-# copied or moved from another place cannot be configured again and is removed.
+# configured_here PRESET: true when build/PRESET has a CMake cache made for this checkout with
+# the presets' generator; one copied or moved from another place, or made with another generator,
+# cannot be configured again and is removed.
 configured_here() {
     local dir=build/$1 cache
     [[ -f $dir/CMakeCache.txt ]] || return 1
     cache=$(<"$dir/CMakeCache.txt")
-    [[ $cache == *$'\n'"CMAKE_HOME_DIRECTORY:INTERNAL=$PWD"$'\n'* ]] && return 0
-    echo "build/$1 was configured for another checkout: removing it to configure afresh"
+    if [[ $cache != *$'\n'"CMAKE_HOME_DIRECTORY:INTERNAL=$PWD"$'\n'* ]]; then
+        echo "build/$1 was configured for another checkout: removing it to configure afresh"
+    elif [[ $cache != *$'\n'"CMAKE_GENERATOR:INTERNAL=Ninja"$'\n'* ]]; then
+        echo "build/$1 was configured with another generator than Ninja: removing it to configure afresh"
+    else
+        return 0
+    fi
     rm -rf "$dir"
     return 1
 }
@@ -115,7 +121,7 @@ configured_here() {
 # of the project changes, so it need not be configured again.
 needs_configure() {
     local dir=build/$1
-    configured_here "$1" && [[ -f $dir/Makefile ]] || return 0
+    configured_here "$1" && [[ -f $dir/build.ninja ]] || return 0
     [[ CMakePresets.json -nt $dir/CMakeCache.txt ]]
 }
 
