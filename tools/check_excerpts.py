@@ -17,7 +17,9 @@ starting with "$ " show the command being typed and are not compared. What chang
 run is compared loosely: timings ("0 ms", "0.01 sec"), tick counts, ctest's test numbers and
 dot leaders, and the checkout's own path (shown relative to the checkout).
 
-Each command runs once, from the checkout's root, with no standard input, through bash.
+Each command runs once, from the checkout's root, with no standard input, through bash; a
+command that fails fails every excerpt of it. The check fails too when it finds no excerpt at
+all, so that losing the markers cannot pass for a clean check.
 
 usage: check_excerpts.py [FILE.md...]    (default: README.md and docs/*.md)
 """
@@ -55,10 +57,10 @@ def excerpts(path):
         if not marker:
             continue
         if i + 1 >= len(lines) or not lines[i + 1].startswith("```"):
-            sys.exit(f"{path.relative_to(ROOT)}:{i + 1}: an output marker must be followed by a fenced block")
+            sys.exit(f"{shown(path)}:{i + 1}: an output marker must be followed by a fenced block")
         end = next((j for j in range(i + 2, len(lines)) if lines[j].startswith("```")), None)
         if end is None:
-            sys.exit(f"{path.relative_to(ROOT)}:{i + 2}: the fenced block is not closed")
+            sys.exit(f"{shown(path)}:{i + 2}: the fenced block is not closed")
         body = [l for l in lines[i + 2:end] if not l.startswith("$ ")]
         found.append((i + 1, marker.group(1), body))
     return found
@@ -91,9 +93,17 @@ def first_mismatch(body, output):
     return None
 
 
+def shown(path):
+    """The file's path as the reader knows it: relative to the checkout where it lies inside."""
+    return path.relative_to(ROOT) if path.is_relative_to(ROOT) else path
+
+
 def main(arguments):
     files = [pathlib.Path(a).resolve() for a in arguments] or [ROOT / "README.md", *sorted((ROOT / "docs").glob("*.md"))]
-    outputs, failed, checked = {}, 0, 0
+    for path in files:
+        if not path.is_file():
+            sys.exit(f"error: no such file: {path}")
+    outputs, statuses, failed, checked = {}, {}, 0, 0
     for path in files:
         for line_number, command, body in excerpts(path):
             if command not in outputs:
@@ -101,13 +111,22 @@ def main(arguments):
                 done = subprocess.run(["bash", "-c", command], cwd=ROOT, stdin=subprocess.DEVNULL,
                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
                 outputs[command] = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+                statuses[command] = done.returncode
             checked += 1
+            where = f"{shown(path)}:{line_number}"
+            if statuses[command] != 0:
+                failed += 1
+                print(f"FAILED {where}: `{command}` failed (exit status {statuses[command]}); its output ends:")
+                print("\n".join("    " + line for line in outputs[command].splitlines()[-15:]))
+                continue
             mismatch = first_mismatch(body, outputs[command])
             if mismatch is not None:
                 failed += 1
-                where = f"{path.relative_to(ROOT)}:{line_number}"
                 print(f"FAILED {where}: this part of the excerpt is not in the output of `{command}`:")
                 print("\n".join("    " + line for line in mismatch))
+    if checked == 0:
+        print("FAILED: no marked excerpt found in " + ", ".join(str(shown(p)) for p in files))
+        return 1
     if failed:
         print(f"{failed} of {checked} excerpts differ from what their commands print today")
         return 1

@@ -1,4 +1,4 @@
-# about: build the four programs, run each, then summarise their results and the library coverage
+# about: build the default preset, run the four programs, judge each outcome, then report the library coverage
 set -euo pipefail
 source tools/lib/common.sh
 no_options "$@"

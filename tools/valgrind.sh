@@ -30,6 +30,7 @@ for program in "${programs[@]}"; do
         --checker-status 99 --timeout 900 || failed+=("$program")
 done
 if ((${#failed[@]})); then
-    echo "FAILED under memcheck: ${failed[*]}"
+    echo "The valgrind lane FAILED under memcheck: ${failed[*]}" >&2
     exit 1
 fi
+echo "The valgrind lane passed: ${#programs[@]} programs ran clean under memcheck."
