@@ -1,14 +1,5 @@
 # about: benchmark the list against GSList, std::forward_list and a raw pointer chase, and plot it (--quick: smoke run)
-#
-#   ./project bench          full run (a few minutes): results in build/bench/results/,
-#                            plot docs/benchmark.png, tables and findings into docs/benchmark.md
-#                            and README.md (between their ratios:begin/ratios:end lines)
-#   ./project bench --quick  builds and runs every benchmark once, very briefly, through the
-#                            same report and plot, all in build/bench/quick/; touches nothing
-#                            else (for CI: it keeps the benchmark from rotting, it measures nothing)
-#
-# BENCH_CPU=N pins the benchmark to CPU N, which must be one this shell may use (default: the
-# highest of those). JOBS=N builds with N parallel jobs (default: one per CPU this shell may use).
+# Options and settings: see usage below and docs/benchmark.md.
 set -euo pipefail
 source tools/lib/common.sh
 

@@ -5,17 +5,12 @@ no_options "$@"
 ensure_packages "${BASE_PACKAGES[@]}" valgrind
 build_preset memcheck
 
-# somalloc=nouserintercepts: the framework defines its own operator new and delete in each
-# program; replacing those too makes memcheck report 488 errors from 40 contexts on a sound
-# listrunner (27 contexts of invalid reads, 12 of mismatched deletes, 1 invalid write). malloc and
-# free stay intercepted, so a library block left behind is still definitely lost, with its line.
+# somalloc=nouserintercepts leaves the framework's own operator new and delete alone; malloc and
+# free stay intercepted (why: docs/library_tests.md).
 memcheck=(valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=definite
     --errors-for-leak-kinds=definite --soname-synonyms=somalloc=nouserintercepts)
 
-# Each run is judged by the program checks' own reading of the report (check clean-run): a
-# signal, a missing summary, an exit status other than the number of failed tests (memcheck's
-# 99 included) or a failed test other than the scheduler's clock-dependent one fails the lane;
-# barerunner must give its zero-test report with status 1.
+# Each run is judged by the program checks' own reading of its report (check clean-run).
 programs=(listrunner/listrunner schedrunner/schedrunner schedrunner_orig/schedrunner_orig
     barerunner/barerunner tests/library_tests/library_tests)
 # The library tests on plain malloc, where memcheck sees an overrun of any size past a block.

@@ -133,10 +133,8 @@ fi
 # Wine's server for the build tree's prefix stops by itself shortly after the last program.
 WINEPREFIX=$(realpath "$build/wine-prefix") wineserver --wait || true
 
-# Failures are named last, where the end of a long log shows them, and their tests run once more.
-# A test that fails again fails the lane. One that passes the second time is reported as flaky
-# under Wine and does not: Wine, not the program, is the likely cause of a failure that a second
-# run of the same .exe does not repeat. The Linux lanes never run a test twice.
+# Failures are named last, where the end of a long log shows them, and their tests run once more:
+# only a test that fails again fails the lane (why: docs/windows.md).
 if ((status != 0)); then
     failed=$(cat "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
     printf '\nTests that failed under Wine (their output is above):\n%s\n\nThe failed tests once more:\n' "$failed"
