@@ -165,10 +165,14 @@ class Program:
         self.environment = None  # the checks' own, unless the coverage data is sent aside
 
     def send_coverage_data_aside(self, folder):
-        """From now on, the program's runs write their coverage data below `folder`, not into the
-        build tree: a check that does not read the data then leaves the build's alone, and needs
-        no lock against the checks that do."""
-        self.environment = {**os.environ, "GCOV_PREFIX": str(folder), "GCOV_PREFIX_STRIP": "0"}
+        """From now on, the program's runs write their coverage data into a folder of its own below
+        `folder`, not into the build tree: a check that does not read the data then leaves the
+        build's alone, and needs no lock against the checks that do. The data files land there by
+        their file names alone (all of an object's path is stripped), so the path stays short
+        however deep the checkout lies (Windows programs cannot write below 260 characters)."""
+        own = pathlib.Path(folder) / self.kind
+        own.mkdir(parents=True, exist_ok=True)
+        self.environment = {**os.environ, "GCOV_PREFIX": str(own), "GCOV_PREFIX_STRIP": "1000"}
 
     def run(self, arguments=(), **how):
         """Runs the program with `arguments` (None: an empty argument vector). Standard output
