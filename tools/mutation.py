@@ -37,6 +37,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 EQUIVALENTS = ROOT / "tools" / "equivalent_mutants.txt"
 PRESET = "default"
 LIBRARY_DIRS = ("common_c", "scheduler_c/src")
+LOG = ROOT / "build" / "mutation.log"  # every mutant's outcome, one line each
+PROGRESS_SECONDS = 10
 TEST_TIMEOUT_SECONDS = 30  # per test; a mutant that loops forever is killed by the timeout
 
 
@@ -410,12 +412,24 @@ def main():
                 finally:
                     trees.put(tree)
 
+            # Every mutant's outcome goes to the log; the screen shows a progress line every
+            # PROGRESS_SECONDS at most, and at once every outcome that needs a look.
             results = []
-            for mutant, outcome in pool.map(try_one, mutants):
-                if outcome == "survived" and mutant.key in equivalents:
-                    outcome = "survived (equivalent: " + equivalents[mutant.key] + ")"
-                print(f"{describe(mutant)}: {outcome}", flush=True)
-                results.append((mutant, outcome))
+            LOG.parent.mkdir(exist_ok=True)
+            print(f"each mutant's outcome: {LOG.relative_to(ROOT)}", flush=True)
+            shown = time.monotonic()
+            with LOG.open("w") as log:
+                for mutant, outcome in pool.map(try_one, mutants):
+                    if outcome == "survived" and mutant.key in equivalents:
+                        outcome = "survived (equivalent: " + equivalents[mutant.key] + ")"
+                    print(f"{describe(mutant)}: {outcome}", file=log, flush=True)
+                    results.append((mutant, outcome))
+                    if outcome in ("survived", "not compiled"):
+                        print(f"{describe(mutant)}: {outcome}", flush=True)
+                    if time.monotonic() - shown >= PROGRESS_SECONDS or len(results) == len(mutants):
+                        shown = time.monotonic()
+                        killed = sum(1 for _, o in results if o == "killed")
+                        print(f"{len(results)} of {len(mutants)} mutants tried, {killed} killed", flush=True)
 
     count = lambda outcome: sum(1 for _, o in results if o.startswith(outcome))
     unlisted = [m for m, o in results if o == "survived"]
@@ -434,7 +448,9 @@ def main():
         print("Survivors: add a test that kills each, or list it with its reason in " + str(EQUIVALENTS.relative_to(ROOT)))
         for mutant in unlisted:
             print("  " + " | ".join(mutant.key))
+        print(f"The mutation run FAILED: {len(unlisted)} mutants survived that {EQUIVALENTS.name} does not list.")
         return 1
+    print("The mutation run passed: every mutant was killed or is listed as equivalent.")
     return 0
 
 
