@@ -448,7 +448,8 @@ def main():
         print("Survivors: add a test that kills each, or list it with its reason in " + str(EQUIVALENTS.relative_to(ROOT)))
         for mutant in unlisted:
             print("  " + " | ".join(mutant.key))
-        print(f"The mutation run FAILED: {len(unlisted)} mutants survived that {EQUIVALENTS.name} does not list.")
+        survivors = f"{len(unlisted)} mutant survived" if len(unlisted) == 1 else f"{len(unlisted)} mutants survived"
+        print(f"The mutation run FAILED: {survivors} that {EQUIVALENTS.name} does not list.")
         return 1
     print("The mutation run passed: every mutant was killed or is listed as equivalent.")
     return 0
