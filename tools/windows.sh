@@ -28,12 +28,13 @@ fail_with_log() {
 # repeated as a source entry, in a file of its own.
 ensure_source_lists() {
     apt-cache showsrc cpputest >/dev/null 2>&1 && return 0
-    local file codename entries=/etc/apt/sources.list.d/project-deb-src.sources
+    local file codename lists=/etc/apt/sources.list.d
+    local deb822=$lists/project-deb-src.sources one_line=$lists/project-deb-src.list
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    echo "Adding source package entries to the apt lists: $entries"
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [[ $file == "$entries" ]] && continue
-        # One entry is one paragraph; comment lines are left out.
+    echo "Adding source package entries to the apt lists, as deb-src copies of this release's entries"
+    # deb822 lists: one entry is one paragraph; comment lines are left out.
+    for file in "$lists"/*.sources; do
+        [[ -f $file && $file != "$deb822" ]] || continue
         awk -v codename="$codename" 'BEGIN { RS = ""; FS = "\n" }
             $0 ~ ("(^|\n)Suites:[^\n]*[ \t]" codename "([ \t-]|\n|$)") {
                 for (i = 1; i <= NF; i++) {
@@ -42,7 +43,18 @@ ensure_source_lists() {
                 }
                 print ""
             }' "$file"
-    done | as_root tee "$entries" >/dev/null
+    done | as_root tee "$deb822" >/dev/null
+    # One-line lists (as debootstrap writes them): each "deb" line of this release, as "deb-src".
+    for file in /etc/apt/sources.list "$lists"/*.list; do
+        [[ -f $file && $file != "$one_line" ]] || continue
+        awk -v codename="$codename" '$1 == "deb" {
+                for (i = 2; i <= NF; i++)
+                    if ($i ~ ("^" codename "(-|$)")) { $1 = "deb-src"; print; next }
+            }' "$file"
+    done | as_root tee "$one_line" >/dev/null
+    for file in "$deb822" "$one_line"; do
+        if [[ -s $file ]]; then echo "  $file"; else as_root rm -f "$file"; fi
+    done
     as_root apt-get update -qq
     if ! apt-cache showsrc cpputest >/dev/null 2>&1; then
         echo "error: apt finds no source package cpputest; add a deb-src entry to the apt lists" >&2
