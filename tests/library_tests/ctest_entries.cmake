@@ -2,24 +2,8 @@
 # "<entry_prefix>.<group>.<test>" per test of `program`, run through `emulator` when there is one. A
 # program that is not built, or cannot list its tests, shows up as one failing entry "<entry_prefix>"
 # instead of silently adding none.
-function(add_failing_entry message)
-    add_test("${entry_prefix}" "${cmake_command}" -E echo "${message}")
-    set_tests_properties("${entry_prefix}" PROPERTIES WILL_FAIL TRUE)
-endfunction()
-
-if(NOT EXISTS "${program}")
-    add_failing_entry("${entry_prefix} is not built: ${program}")
-    return()
-endif()
-
-execute_process(COMMAND ${emulator} "${program}" -ln
-    WORKING_DIRECTORY "${working_directory}"
-    OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE listing_status)
-string(REGEX MATCHALL "[^ \t\r\n]+" tests "${listing}")
-if(NOT listing_status EQUAL 0 OR NOT tests)
-    add_failing_entry("${entry_prefix} -ln failed (${listing_status}): ${listing}${listing_errors}")
-    return()
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/listing.cmake")
+read_listing("${entry_prefix}" "${program}" -ln "[^ \t\r\n]+" tests)
 
 foreach(test IN LISTS tests)
     string(REPLACE "." ";" group_and_name "${test}")
