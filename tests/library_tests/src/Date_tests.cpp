@@ -72,6 +72,20 @@ TEST(Date, compare_yields_0_for_equal_dates_and_the_difference_where_it_fits_in_
         {0, INT_MAX, -INT_MAX},
         {INT_MAX - 1, -1, INT_MAX},
         {-1, INT_MAX - 1, -INT_MAX},
+        // Just below the bound, in both signs and from both ends of int.
+        {INT_MAX - 1, 0, INT_MAX - 1},
+        {0, INT_MAX - 1, -(INT_MAX - 1)},
+        {INT_MAX, 1, INT_MAX - 1},
+        {1, INT_MAX, -(INT_MAX - 1)},
+        {-1, -INT_MAX, INT_MAX - 1},
+        {-INT_MAX, -1, -(INT_MAX - 1)},
+        // At the bound.
+        {-1, INT_MIN, INT_MAX},
+        {INT_MIN, -1, -INT_MAX},
+        {0, -INT_MAX, INT_MAX},
+        {-INT_MAX, 0, -INT_MAX},
+        {INT_MIN + 1, 0, -INT_MAX},
+        {0, INT_MIN + 1, INT_MAX},
     };
     check_compare(cases);
 }
@@ -80,10 +94,25 @@ TEST(Date, compare_saturates_a_difference_beyond_int_with_the_right_sign)
 {
     const clock_t max = std::numeric_limits<clock_t>::max();
     const clock_t min = std::numeric_limits<clock_t>::min();
+    // The first four: one step above the bound, in both signs.
     const Case cases[] = {
         {INT_MAX, -1, INT_MAX}, {-1, INT_MAX, -INT_MAX}, {INT_MIN, 0, -INT_MAX}, {0, INT_MIN, INT_MAX},
         {max, 0, INT_MAX},      {0, max, -INT_MAX},      {min, 0, -INT_MAX},     {0, min, INT_MAX},
         {max, min, INT_MAX},    {min, max, -INT_MAX},    {max, max, 0},          {min, min, 0},
+    };
+    check_compare(cases);
+}
+
+// Where clock_t is wider than int, both operands lie beyond int's range here: the difference is
+// the whole counts', whichever operand is the later one.
+TEST(Date, compare_reads_both_operands_whole)
+{
+    const clock_t max = std::numeric_limits<clock_t>::max();
+    const clock_t min = std::numeric_limits<clock_t>::min();
+    const clock_t high = max / 2 + 3, low = min / 2 - 3;
+    const Case cases[] = {
+        {max, max - 7, 7},    {max - 7, max, -7}, {min + 7, min, 7},  {min, min + 7, -7}, {high, high - 1, 1},
+        {high - 1, high, -1}, {low, low - 1, 1},  {low - 1, low, -1}, {high, high, 0},    {low, low, 0},
     };
     check_compare(cases);
 }

@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "linked_list.h"
 
@@ -40,6 +43,34 @@ TEST_GROUP(linked_list)
     {
         for (const void *payload : payloads)
             linked_list_add(list, const_cast<void *>(payload));
+    }
+
+    // The payloads of `of`, in order.
+    static std::vector<const void *> contents(linked_list * of)
+    {
+        std::vector<const void *> payloads;
+        list_iterator *iter = linked_list_begin(of);
+        while (linked_list_has_next(iter))
+            payloads.push_back(linked_list_next(iter));
+        linked_list_end(iter);
+        return payloads;
+    }
+
+    // The recorded calls, each as "(first, second)" with the arguments' names in `names`.
+    static std::string recorded(std::initializer_list<std::pair<const void *, const char *>> names)
+    {
+        std::string text;
+        for (size_t i = 0; i < call_count && i < sizeof calls / sizeof calls[0]; i++) {
+            std::string first = "?", second = "?";
+            for (const auto &name : names) {
+                if (name.first == calls[i].first)
+                    first = name.second;
+                if (name.first == calls[i].second)
+                    second = name.second;
+            }
+            text += "(" + first + ", " + second + ")";
+        }
+        return text + (call_count > sizeof calls / sizeof calls[0] ? "..." : "");
     }
 
     void setup() override
@@ -185,4 +216,106 @@ TEST(linked_list, destroy_leaves_the_payloads_untouched)
     linked_list_destroy(list);
     list = nullptr;
     STRCMP_EQUAL("keep", payload);
+}
+
+// Each case: the probe, the element found (or null), and every call of the match function.
+TEST(linked_list, find_calls_the_match_function_on_each_element_in_order_up_to_the_first_match)
+{
+    const char a[] = "A", b1[] = "B", b2[] = "B", c[] = "C";
+    const char probe_a[] = "A", probe_b[] = "B", probe_c[] = "C", probe_d[] = "D";
+    add_all({a, b1, b2, c});
+    const struct {
+        const char *probe;
+        const char *found;
+        const char *calls;
+    } cases[] = {
+        {probe_a, a, "(a, probe)"},
+        {probe_b, b1, "(a, probe)(b1, probe)"},
+        {probe_c, c, "(a, probe)(b1, probe)(b2, probe)(c, probe)"},
+        {probe_d, nullptr, "(a, probe)(b1, probe)(b2, probe)(c, probe)"},
+    };
+    for (const auto &test : cases) {
+        call_count = 0;
+        const void *found = linked_list_find(list, recording_match, test.probe);
+        const std::string calls_seen = recorded({{a, "a"}, {b1, "b1"}, {b2, "b2"}, {c, "c"}, {test.probe, "probe"}});
+        POINTERS_EQUAL_TEXT(test.found, found, test.probe);
+        STRCMP_EQUAL_TEXT(test.calls, calls_seen.c_str(), test.probe);
+    }
+}
+
+TEST(linked_list, a_search_leaves_the_list_as_it_was)
+{
+    char a[] = "A", b[] = "B", c[] = "C";
+    add_all({a, b, c});
+    const std::vector<const void *> before = contents(list);
+
+    for (const char *probe : {"B", "D", "B"}) {
+        const void *first = linked_list_find(list, recording_match, probe);
+        const void *second = linked_list_find(list, recording_match, probe);
+        POINTERS_EQUAL_TEXT(first, second, probe);
+        UNSIGNED_LONGS_EQUAL_TEXT(3, linked_list_size(list), probe);
+        CHECK_TEXT(contents(list) == before, probe);
+        POINTERS_EQUAL_TEXT(c, list_node_data(linked_list_last(list)), probe);
+    }
+    STRCMP_EQUAL("A", a);
+    STRCMP_EQUAL("B", b);
+    STRCMP_EQUAL("C", c);
+}
+
+// What a list knows of its elements lies in its own nodes: nothing is shared between lists, nor
+// kept from a list that was destroyed.
+TEST(linked_list, lists_live_at_once_or_one_after_another_keep_their_own_elements)
+{
+    const char a[] = "a", b[] = "b", x[] = "x", y[] = "y";
+    add_all({a, b});
+    linked_list *other = linked_list_create();
+    UNSIGNED_LONGS_EQUAL(0, linked_list_size(other));
+    POINTERS_EQUAL(nullptr, list_node_data(linked_list_last(other)));
+
+    linked_list_add(other, const_cast<char *>(x));
+    CHECK(contents(other) == std::vector<const void *>{x});
+    CHECK(contents(list) == (std::vector<const void *>{a, b}));
+    POINTERS_EQUAL(b, list_node_data(linked_list_last(list)));
+
+    linked_list_destroy(other);
+    other = linked_list_create();
+    UNSIGNED_LONGS_EQUAL(0, linked_list_size(other));
+    POINTERS_EQUAL(nullptr, list_node_data(linked_list_last(other)));
+    linked_list_add(other, const_cast<char *>(y));
+    linked_list_add(list, const_cast<char *>(x));
+    CHECK(contents(other) == std::vector<const void *>{y});
+    CHECK(contents(list) == (std::vector<const void *>{a, b, x}));
+    linked_list_destroy(other);
+}
+
+// Longer than any list the other tests or the fuzzer build, so that a walk bounded at some fixed
+// length shows.
+TEST(linked_list, a_list_of_10000_elements_keeps_them_all_in_order_and_releases_each_once)
+{
+    static constexpr size_t length = 10000;
+    static int items[length];
+    for (int &item : items)
+        linked_list_add(list, &item);
+
+    UNSIGNED_LONGS_EQUAL(length, linked_list_size(list));
+    POINTERS_EQUAL(&items[length - 1], list_node_data(linked_list_last(list)));
+    const std::vector<const void *> payloads = contents(list);
+    UNSIGNED_LONGS_EQUAL(length, payloads.size());
+    size_t in_place = 0;
+    for (size_t i = 0; i < length; i++)
+        in_place += payloads[i] == &items[i];
+    UNSIGNED_LONGS_EQUAL(length, in_place);
+    const COMP_F same = [](const void *element, const void *probe) { return element == probe ? 1 : 0; };
+    POINTERS_EQUAL(&items[length - 1], linked_list_find(list, same, &items[length - 1]));
+
+    // Null for the head, then each element's payload in turn.
+    static size_t released, released_in_turn;
+    released = released_in_turn = 0;
+    linked_list_release_destroy(list, [](void *payload) {
+        released_in_turn += payload == (released == 0 ? nullptr : &items[released - 1]);
+        released++;
+    });
+    list = nullptr;
+    UNSIGNED_LONGS_EQUAL(length + 1, released);
+    UNSIGNED_LONGS_EQUAL(length + 1, released_in_turn);
 }
