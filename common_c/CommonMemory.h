@@ -33,7 +33,7 @@ static inline void *common_memory_checked(void *block, size_t size, const char *
     if (block == NULL) {
         const char *name = file;
         for (const char *c = file; *c != '\0'; c++)
-            if (*c == '/' || *c == '\\') /* Windows names only: never true on Linux */
+            if (*c == '/' || *c == '\\') /* a folder ends: '/' on every platform, '\\' in Windows names only */
                 name = c + 1;
         fprintf(stderr, "out of memory: %lu bytes for %s:%d\n", (unsigned long)size, name, line);
         abort();

@@ -379,10 +379,11 @@ def check_fault(program, fault):
 WINDOWS_ABORT_STATUS = 3
 
 
-def check_out_of_memory(probe, case, unit, record, source_dirs):
+def check_out_of_memory(probe, case, unit, record, size, source_dirs):
     """One allocation of one library function fails (out_of_memory_probe's `case`): the probe
-    stops by abort(), never by a crash, after one line on standard error naming the unit and the
-    line of its acquire(sizeof(`record`)), read from the unit's source in `source_dirs`; and of
+    stops by abort(), never by a crash, after one line on standard error naming the byte count
+    `size` (that of `record`) and the unit and the line of its acquire(sizeof(`record`)), read
+    from the unit's source in `source_dirs`; and of
     what the call writes when every allocation is granted, only a part from before the failed
     allocation reaches standard output, never all of it (unless that is nothing)."""
     import signal
@@ -398,8 +399,9 @@ def check_out_of_memory(probe, case, unit, record, source_dirs):
     whole = probe.run(["--without-failure", case], stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
     aborted = failing.status == -signal.SIGABRT or (bool(probe.emulator) and failing.status == WINDOWS_ABORT_STATUS)
     expect(aborted, f"the probe {describe_status(failing.status)}; it must stop by abort()", failing.everything())
-    expect(re.search(rf"^out of memory: [1-9][0-9]* bytes for {re.escape(location)}$", failing.errors, re.MULTILINE),
-           f"standard error does not say 'out of memory: <n> bytes for {location}'", failing.everything())
+    line = f"out of memory: {size} bytes for {location}"
+    expect(re.search(rf"^{re.escape(line)}$", failing.errors, re.MULTILINE),
+           f"standard error does not say '{line}'", failing.everything())
     expect(whole.status == 0, f"with every allocation granted: {describe_status(whole.status)}", whole.everything())
     written = failing.output.partition(f"of {case} fails\n")
     granted = whole.output.partition(f"of {case} is granted\n")
@@ -495,7 +497,7 @@ CHECKS = {
     "command-lines": lambda p, o, a: check_command_lines(p),
     "closed-output": lambda p, o, a: check_closed_output(p),
     "clean-run": lambda p, o, a: check_clean_run(p, a.checker_status),
-    "out-of-memory": lambda p, o, a: check_out_of_memory(p, a.case, a.unit, a.record, a.sources),
+    "out-of-memory": lambda p, o, a: check_out_of_memory(p, a.case, a.unit, a.record, a.bytes, a.sources),
 }
 # The checks that read or remove the program's coverage data in the build tree, and those whose
 # runs add to it (the probe's abort path is library code that only they reach; the coverage
@@ -534,6 +536,7 @@ def main():
     parser.add_argument("--case", help="the probe's case (check out-of-memory)")
     parser.add_argument("--unit", help="the library unit whose allocation fails (check out-of-memory)")
     parser.add_argument("--record", help="the record that allocation is for (check out-of-memory)")
+    parser.add_argument("--bytes", type=int, help="the size of that record (check out-of-memory)")
     parser.add_argument("--sources", action="append", default=[], help="a folder of library units (check out-of-memory)")
     parser.add_argument("--emulator", default="", help="command that runs the program (;-separated)")
     parser.add_argument("--checker-status", type=int, help="the exit status by which the checker reports errors")
@@ -548,8 +551,8 @@ def main():
             parser.error("the check fault needs --fault")
         if check == "same-report" and not args.other:
             parser.error("the check same-report needs --other")
-        if check == "out-of-memory" and not (args.case and args.unit and args.record and args.sources):
-            parser.error("the check out-of-memory needs --case, --unit, --record and --sources")
+        if check == "out-of-memory" and not (args.case and args.unit and args.record and args.bytes and args.sources):
+            parser.error("the check out-of-memory needs --case, --unit, --record, --bytes and --sources")
         if check in KINDS_OF_CHECK and kind not in KINDS_OF_CHECK[check]:
             parser.error(f"the check {check} knows the programs {sorted(KINDS_OF_CHECK[check])}, not {args.program}")
     emulator = [part for part in args.emulator.split(";") if part]

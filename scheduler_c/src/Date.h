@@ -16,7 +16,7 @@ extern "C" {
 #endif
 
 typedef struct Date {
-    clock_t date_time; /* ticks of CLOCKS_PER_SEC per second since the program started */
+    clock_t date_time; /* processor time the program has used (not elapsed time), CLOCKS_PER_SEC ticks a second */
 } Date;
 
 /* Returns a new Date set to the current clock reading. The caller owns it and

@@ -1,6 +1,6 @@
 # Read by ctest when it starts (see CMakeLists.txt): adds one ctest entry
 # "library_tests.out_of_memory.<case>" per case that `probe --list` prints ("<case> <unit>
-# <record>" a line), each running the out-of-memory check of
+# <record> <bytes>" a line), each running the out-of-memory check of
 # check_programs.py (`checker`) on that case. A probe that is not built, or cannot
 # list its cases, shows up as one failing entry instead of silently adding none.
 include("${CMAKE_CURRENT_LIST_DIR}/listing.cmake")
@@ -16,8 +16,9 @@ foreach(line IN LISTS cases)
     list(GET fields 0 case)
     list(GET fields 1 unit)
     list(GET fields 2 record)
+    list(GET fields 3 bytes)
     add_test("library_tests.out_of_memory.${case}" ${checker} out-of-memory "${probe}" --case=${case} --unit=${unit}
-        --record=${record} ${source_dirs} "--emulator=${emulator}")
+        --record=${record} --bytes=${bytes} ${source_dirs} "--emulator=${emulator}")
     set_tests_properties("library_tests.out_of_memory.${case}" PROPERTIES
         WORKING_DIRECTORY "${working_directory}" FAIL_REGULAR_EXPRESSION "FAILED")
 endforeach()

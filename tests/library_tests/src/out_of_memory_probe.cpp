@@ -19,6 +19,20 @@ Date at(clock_t ticks)
     return date;
 }
 
+// The list's records as the library lays them out (its header keeps them opaque): the byte count
+// of each record's acquire.
+struct ListRecord {
+    void *head;
+};
+struct NodeRecord {
+    void *data;
+    void *next;
+};
+struct IteratorRecord {
+    void *list;
+    void *current;
+};
+
 // What is made before the allocations are counted, and kept to the end of the case.
 struct Made {
     linked_list *list = nullptr;
@@ -30,6 +44,7 @@ struct Case {
     const char *name;
     const char *unit;   // the library unit whose allocation fails
     const char *record; // the record that allocation is for: the unit's acquire(sizeof(<record>))
+    size_t bytes;       // the record's size
     int allocation;     // which allocation of the call fails, counting from 1
     void (*prepare)(Made &);
     void (*call)(Made &);
@@ -66,30 +81,30 @@ int never_matches(const void *, const void *)
 }
 
 const Case cases[] = {
-    {"linked_list_create.record", "linked_list.c", "linked_list", 1, nothing,
+    {"linked_list_create.record", "linked_list.c", "linked_list", sizeof(ListRecord), 1, nothing,
      [](Made &made) { made.list = linked_list_create(); }},
-    {"linked_list_create.sentinel", "linked_list.c", "list_node", 2, nothing,
+    {"linked_list_create.sentinel", "linked_list.c", "list_node", sizeof(NodeRecord), 2, nothing,
      [](Made &made) { made.list = linked_list_create(); }},
-    {"linked_list_add.node", "linked_list.c", "list_node", 1, a_list,
+    {"linked_list_add.node", "linked_list.c", "list_node", sizeof(NodeRecord), 1, a_list,
      [](Made &made) { linked_list_add(made.list, nullptr); }},
-    {"linked_list_begin.iterator", "linked_list.c", "list_iterator", 1, a_list,
+    {"linked_list_begin.iterator", "linked_list.c", "list_iterator", sizeof(IteratorRecord), 1, a_list,
      [](Made &made) { linked_list_end(linked_list_begin(made.list)); }},
-    {"linked_list_find.iterator", "linked_list.c", "list_iterator", 1, a_list,
+    {"linked_list_find.iterator", "linked_list.c", "list_iterator", sizeof(IteratorRecord), 1, a_list,
      [](Made &made) { linked_list_find(made.list, never_matches, nullptr); }},
-    {"Date_create.date", "Date.c", "Date", 1, nothing, [](Made &) { Date_release(Date_create()); }},
-    {"event_create.event", "Event.c", "Event", 1, nothing, an_event},
-    {"Scheduler_create.record", "Scheduler.c", "Scheduler", 1, nothing,
+    {"Date_create.date", "Date.c", "Date", sizeof(Date), 1, nothing, [](Made &) { Date_release(Date_create()); }},
+    {"event_create.event", "Event.c", "Event", sizeof(Event), 1, nothing, an_event},
+    {"Scheduler_create.record", "Scheduler.c", "Scheduler", sizeof(Scheduler), 1, nothing,
      [](Made &made) { made.scheduler = Scheduler_create(); }},
-    {"Scheduler_create.list", "linked_list.c", "linked_list", 2, nothing,
+    {"Scheduler_create.list", "linked_list.c", "linked_list", sizeof(ListRecord), 2, nothing,
      [](Made &made) { made.scheduler = Scheduler_create(); }},
-    {"Scheduler_create.list_sentinel", "linked_list.c", "list_node", 3, nothing,
+    {"Scheduler_create.list_sentinel", "linked_list.c", "list_node", sizeof(NodeRecord), 3, nothing,
      [](Made &made) { made.scheduler = Scheduler_create(); }},
-    {"Scheduler_add_event.node", "linked_list.c", "list_node", 1, a_scheduler_and_an_event,
+    {"Scheduler_add_event.node", "linked_list.c", "list_node", sizeof(NodeRecord), 1, a_scheduler_and_an_event,
      [](Made &made) { Scheduler_add_event(made.scheduler, made.event); }},
-    {"Scheduler_all_events_on.iterator", "linked_list.c", "list_iterator", 1, a_scheduler_with_an_event,
-     [](Made &made) { Scheduler_all_events_on(made.scheduler, at(42), made.list); }},
-    {"Scheduler_all_events_on.result_node", "linked_list.c", "list_node", 2, a_scheduler_with_an_event,
-     [](Made &made) { Scheduler_all_events_on(made.scheduler, at(42), made.list); }},
+    {"Scheduler_all_events_on.iterator", "linked_list.c", "list_iterator", sizeof(IteratorRecord), 1,
+     a_scheduler_with_an_event, [](Made &made) { Scheduler_all_events_on(made.scheduler, at(42), made.list); }},
+    {"Scheduler_all_events_on.result_node", "linked_list.c", "list_node", sizeof(NodeRecord), 2,
+     a_scheduler_with_an_event, [](Made &made) { Scheduler_all_events_on(made.scheduler, at(42), made.list); }},
 };
 #ifdef PROBE_WRITES_COVERAGE
 extern "C" void __gcov_dump(void);
@@ -112,7 +127,7 @@ int main(int argc, char **argv)
 #endif
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const Case &c : cases)
-            std::printf("%s %s %s\n", c.name, c.unit, c.record);
+            std::printf("%s %s %s %lu\n", c.name, c.unit, c.record, static_cast<unsigned long>(c.bytes));
         return 0;
     }
     // With --without-failure, the case runs with every allocation granted: what the call writes
