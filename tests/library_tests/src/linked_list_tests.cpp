@@ -249,13 +249,12 @@ TEST(linked_list, a_search_leaves_the_list_as_it_was)
     add_all({a, b, c});
     const std::vector<const void *> before = contents(list);
 
-    for (const char *probe : {"B", "D", "B"}) {
+    for (const char *probe : {"B", "D", "C"}) {
         const void *first = linked_list_find(list, recording_match, probe);
-        const void *second = linked_list_find(list, recording_match, probe);
-        POINTERS_EQUAL_TEXT(first, second, probe);
         UNSIGNED_LONGS_EQUAL_TEXT(3, linked_list_size(list), probe);
         CHECK_TEXT(contents(list) == before, probe);
         POINTERS_EQUAL_TEXT(c, list_node_data(linked_list_last(list)), probe);
+        POINTERS_EQUAL_TEXT(first, linked_list_find(list, recording_match, probe), probe);
     }
     STRCMP_EQUAL("A", a);
     STRCMP_EQUAL("B", b);
@@ -267,24 +266,30 @@ TEST(linked_list, a_search_leaves_the_list_as_it_was)
 TEST(linked_list, lists_live_at_once_or_one_after_another_keep_their_own_elements)
 {
     const char a[] = "a", b[] = "b", x[] = "x", y[] = "y";
-    add_all({a, b});
-    linked_list *other = linked_list_create();
-    UNSIGNED_LONGS_EQUAL(0, linked_list_size(other));
-    POINTERS_EQUAL(nullptr, list_node_data(linked_list_last(other)));
+    linked_list *other = nullptr;
+    // The size, the elements in order and the last node's payload agree with `expected`.
+    const auto check_holds = [](linked_list *of, const std::vector<const void *> &expected, const char *step) {
+        UNSIGNED_LONGS_EQUAL_TEXT(expected.size(), linked_list_size(of), step);
+        CHECK_TEXT(contents(of) == expected, step);
+        POINTERS_EQUAL_TEXT(expected.empty() ? nullptr : expected.back(), list_node_data(linked_list_last(of)), step);
+    };
 
+    add_all({a, b});
+    other = linked_list_create();
+    check_holds(other, {}, "a new list beside one of two");
+    check_holds(list, {a, b}, "beside a new list");
     linked_list_add(other, const_cast<char *>(x));
-    CHECK(contents(other) == std::vector<const void *>{x});
-    CHECK(contents(list) == (std::vector<const void *>{a, b}));
-    POINTERS_EQUAL(b, list_node_data(linked_list_last(list)));
+    check_holds(other, {x}, "one added");
+    check_holds(list, {a, b}, "one added to the other list");
 
     linked_list_destroy(other);
+    check_holds(list, {a, b}, "the other list destroyed");
     other = linked_list_create();
-    UNSIGNED_LONGS_EQUAL(0, linked_list_size(other));
-    POINTERS_EQUAL(nullptr, list_node_data(linked_list_last(other)));
+    check_holds(other, {}, "a list made again");
     linked_list_add(other, const_cast<char *>(y));
     linked_list_add(list, const_cast<char *>(x));
-    CHECK(contents(other) == std::vector<const void *>{y});
-    CHECK(contents(list) == (std::vector<const void *>{a, b, x}));
+    check_holds(other, {y}, "one added to a list made again");
+    check_holds(list, {a, b, x}, "one added beside a list made again");
     linked_list_destroy(other);
 }
 
