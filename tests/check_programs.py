@@ -383,9 +383,9 @@ def check_out_of_memory(probe, case, unit, record, size, source_dirs):
     """One allocation of one library function fails (out_of_memory_probe's `case`): the probe
     stops by abort(), never by a crash, after one line on standard error naming the byte count
     `size` (that of `record`) and the unit and the line of its acquire(sizeof(`record`)), read
-    from the unit's source in `source_dirs`; and of
-    what the call writes when every allocation is granted, only a part from before the failed
-    allocation reaches standard output, never all of it (unless that is nothing)."""
+    from the unit's source in `source_dirs`; and of what the call writes when every allocation
+    is granted, only a part from before the failed allocation reaches standard output, never all
+    of it (unless that is nothing)."""
     import signal
 
     sources = [pathlib.Path(d) / unit for d in source_dirs if (pathlib.Path(d) / unit).is_file()]
