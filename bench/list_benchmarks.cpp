@@ -1,7 +1,7 @@
 // The list's own operations. This file is built once for each form of the list in the same
-// program; LIST_FORM names the form (plain, tracked or lto). Each form's copy of the list unit
-// and of this file is compiled with the list's function names given the form as a prefix
-// (plain_linked_list_add, ...), so the three forms live side by side.
+// program; LIST_FORM names the form (plain, tracked or lto). The build links each form's list
+// unit with its build of this file so that this file calls the list of its own form
+// (bench/CMakeLists.txt).
 #include "bench_support.h"
 #include "calls.h"
 #include "framework_tracking.h"

@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
 """Turns list_bench's JSON output into the plot's data, the tables and the findings.
 
-usage: report.py --out DIR --json FILE [--quick] [--readme FILE] [--docs FILE]
+usage: report.py --out DIR --json FILE [--quick] [--docs FILE]
 
-Writes DIR/<operation>.tsv and DIR/memory.tsv for plot.gp, and DIR/report.md; prints the
-report. --readme and --docs replace the part of those pages between their "ratios:begin" and
-"ratios:end" comment lines: the README gets the findings and the ratios, the docs page the
-run's context, the figures, the ratios and the findings. With --quick (a smoke run, which
-measures nothing) the report holds the figures only: no ratios and no findings.
+Writes DIR/<operation>.tsv and DIR/memory.tsv for plot.gp, and the report in DIR/report.md.
+--docs puts the report in that page as well, between its "ratios:begin" and "ratios:end"
+comment lines. With --quick (a smoke run, which measures nothing) the report holds the figures
+only: no ratios and no findings.
 
 Every figure is the CPU time per element (per element appended, for build), in nanoseconds:
 the median of the repetitions, with their minimum and maximum beside it. Every ratio divides
@@ -309,7 +308,6 @@ def main():
     parser.add_argument("--out", required=True, type=Path)
     parser.add_argument("--json", required=True)
     parser.add_argument("--quick", action="store_true")
-    parser.add_argument("--readme")
     parser.add_argument("--docs")
     args = parser.parse_args()
 
@@ -318,7 +316,7 @@ def main():
         sys.exit(f"report.py: no benchmark results in {args.json}")
     check_setup(figures, memory)
     repetitions = max(len(f.values) for f in figures.values())
-    if args.quick and (args.readme or args.docs):
+    if args.quick and args.docs:
         sys.exit("report.py: a smoke run (--quick) writes no page")
     if args.quick and repetitions > 1:
         sys.exit("report.py: --quick is for a run of single repetitions")
@@ -334,13 +332,10 @@ def main():
     else:
         ratios, found = ratios_table(figures), findings(figures, memory)
         report = [context_line, "", *table, "", *ratios, "", *found]
-        if args.readme:
-            replace_marked(args.readme, "\n".join([context_line, "", *ratios, "", *found]) + "\n")
         if args.docs:
             replace_marked(args.docs, "\n".join(report) + "\n")
     text = "\n".join(report) + "\n"
     (args.out / "report.md").write_text(text)
-    print(text)
 
 
 if __name__ == "__main__":

@@ -22,10 +22,10 @@
 #include <type_traits>
 #include <vector>
 
-#include <unistd.h>
-
 #include "Mail.h"
 #include "Scheduler.h"
+#include "StdoutCapture.h"
+#include "console_texts.h"
 #include "linked_list.h"
 
 namespace
@@ -81,12 +81,9 @@ constexpr std::size_t kMatchResultCount = sizeof kMatchResults / sizeof kMatchRe
 
 // Mail addresses and messages, with conversion specifications that must come out as they are.
 const char *const kAddresses[] = {"a", "pat@example.com", "100%@example.com", ""};
-const char *const kMessages[] = {"hi", "%s %d %n %%", "", "...Event Notification: 1 - 08:00..."};
+const std::string kMessages[] = {"hi", "%s %d %n %%", "", console_texts::notice("1", console_texts::slot(0))};
 constexpr std::size_t kAddressCount = sizeof kAddresses / sizeof kAddresses[0];
 constexpr std::size_t kMessageCount = sizeof kMessages / sizeof kMessages[0];
-
-// The one recipient of the scheduler's notices.
-constexpr char kNoticeRecipient[] = "pat.planner@example.com";
 
 [[noreturn]] void fail(const char *what)
 {
@@ -118,69 +115,10 @@ std::string decimal(clock_t ticks)
     return text;
 }
 
-std::string slot_text(std::size_t slot_value)
-{
-    if (slot_value >= 13)
-        return "<BAD SLOT>";
-    char text[8];
-    std::snprintf(text, sizeof text, "%02zu:00", 8 + slot_value);
-    return text;
-}
-
-std::string announcement(clock_t ticks)
-{
-    return "\n...Event at: " + decimal(ticks) + " added...";
-}
-
-std::string mail_line(const std::string &address, const std::string &message)
-{
-    return "\n...Sending Mail To: " + address + "---Body: \t'" + message + "'...";
-}
-
 // Standard output goes to a temporary file, from which each check takes what the library wrote.
-// The stream is fully buffered, so text that the library does not flush stays in the buffer.
-class Output
-{
-  public:
-    static void start()
-    {
-        std::FILE *file = std::tmpfile();
-        if (file == nullptr || dup2(fileno(file), STDOUT_FILENO) < 0) {
-            std::perror("standard output to a temporary file");
-            std::abort();
-        }
-        static char buffer[1 << 16];
-        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    }
-
-    // What has reached the file since the last call, without flushing the stream; the file is
-    // then emptied.
-    static std::string flushed()
-    {
-        off_t length = lseek(STDOUT_FILENO, 0, SEEK_CUR);
-        if (length < 0)
-            broken();
-        std::string text(static_cast<std::size_t>(length), '\0');
-        if (pread(STDOUT_FILENO, &text[0], text.size(), 0) != length || ftruncate(STDOUT_FILENO, 0) != 0 ||
-            lseek(STDOUT_FILENO, 0, SEEK_SET) != 0)
-            broken();
-        return text;
-    }
-
-    // Everything written since the last call, flushed first.
-    static std::string all()
-    {
-        std::fflush(stdout);
-        return flushed();
-    }
-
-  private:
-    [[noreturn]] static void broken()
-    {
-        std::perror("reading standard output back");
-        std::abort();
-    }
-};
+// The stream is fully buffered (LLVMFuzzerInitialize), so text that the library does not flush
+// stays in the buffer.
+StdoutCapture output;
 
 class Input
 {
@@ -258,7 +196,10 @@ class Session
     {
         while (!in.done()) {
             const Operation &operation = kOperations[operation_index(in.next_byte())];
-            (this->*operation.run)(in);
+            std::size_t arguments[kMaxArguments] = {};
+            for (std::size_t i = 0; i < kMaxArguments && operation.choices[i] != 0; i++)
+                arguments[i] = in.choice(operation.choices[i]);
+            operation.run(*this, arguments);
         }
         for (std::size_t i = 0; i < kIterators; i++)
             end(i);
@@ -278,13 +219,14 @@ class Session
     }
 
   private:
-    // One operation of the input: its letter and the member that reads its arguments (in the
-    // order docs/fuzzing.md lists them) and runs it. A call reads at most one argument itself,
-    // the others are read into locals first: the order in which a call's arguments are
-    // evaluated is unspecified, and the meaning of an input must not depend on it.
+    // One operation of the input: its letter, the number of choices of each of its arguments (in
+    // the order docs/fuzzing.md lists them; 0 ends the list) and what runs it with the choices the
+    // input made. All arguments are read before the operation runs, in their order.
+    static constexpr std::size_t kMaxArguments = 3;
     struct Operation {
         char letter;
-        void (Session::*run)(Input &);
+        std::size_t choices[kMaxArguments];
+        void (*run)(Session &, const std::size_t *arguments);
     };
     static const Operation kOperations[];
     static const std::size_t kOperationCount;
@@ -299,107 +241,6 @@ class Session
         return byte % kOperationCount;
     }
 
-    void op_create_list(Input &in)
-    {
-        create_list(in.choice(kLists));
-    }
-
-    void op_add(Input &in)
-    {
-        std::size_t list = in.choice(kLists);
-        add(list, in.choice(kPayloads));
-    }
-
-    void op_check_size(Input &in)
-    {
-        check_size(in.choice(kLists));
-    }
-
-    void op_check_last(Input &in)
-    {
-        check_last(in.choice(kLists));
-    }
-
-    void op_find(Input &in)
-    {
-        std::size_t list = in.choice(kLists);
-        std::size_t payload_index = in.choice(kPayloads);
-        find(list, payload_index, kMatchResults[in.choice(kMatchResultCount)]);
-    }
-
-    void op_begin(Input &in)
-    {
-        std::size_t iter = in.choice(kIterators);
-        begin(iter, in.choice(kLists));
-    }
-
-    void op_has_next(Input &in)
-    {
-        has_next(in.choice(kIterators));
-    }
-
-    void op_next(Input &in)
-    {
-        next(in.choice(kIterators));
-    }
-
-    void op_end(Input &in)
-    {
-        end(in.choice(kIterators));
-    }
-
-    void op_destroy(Input &in)
-    {
-        destroy(in.choice(kLists), false);
-    }
-
-    void op_release_destroy(Input &in)
-    {
-        destroy(in.choice(kLists), true);
-    }
-
-    void op_create_scheduler(Input &in)
-    {
-        create_scheduler(in.choice(kSchedulers));
-    }
-
-    void op_add_event(Input &in)
-    {
-        std::size_t scheduler = in.choice(kSchedulers);
-        clock_t ticks = kTicks[in.choice(kTickCount)];
-        add_event(scheduler, ticks, in.choice(kSlotValues));
-    }
-
-    void op_query(Input &in)
-    {
-        std::size_t scheduler = in.choice(kSchedulers);
-        clock_t ticks = kTicks[in.choice(kTickCount)];
-        query(scheduler, ticks, in.choice(kLists));
-    }
-
-    void op_delete_scheduler(Input &in)
-    {
-        delete_scheduler(in.choice(kSchedulers));
-    }
-
-    void op_check_events(Input &in)
-    {
-        check_events(in.choice(kSchedulers));
-    }
-
-    void op_announce(Input &in)
-    {
-        clock_t ticks = kTicks[in.choice(kTickCount)];
-        announce(ticks, in.choice(kSlotValues));
-    }
-
-    void op_mail(Input &in)
-    {
-        std::size_t address = in.choice(kAddressCount);
-        mail(kAddresses[address], kMessages[in.choice(kMessageCount)]);
-    }
-
-  private:
     static void *payload(std::size_t index)
     {
         return index + 1 < kPayloads ? &payload_objects[index] : nullptr;
@@ -552,9 +393,8 @@ class Session
         Scheduler_add_event(slot.scheduler, event);
         slot.model.push_back({event, ticks, day_time});
         // The mail line flushes: both lines are in the file without a flush of ours.
-        expect_text(Output::flushed(),
-                    announcement(ticks) + mail_line(kNoticeRecipient, "...Event Notification: " + decimal(ticks) +
-                                                                          " - " + slot_text(slot_value) + "..."),
+        expect_text(output.written(),
+                    console_texts::event_added(decimal(ticks), console_texts::slot(static_cast<long long>(slot_value))),
                     "add event: the announcement and the mail line");
     }
 
@@ -565,14 +405,14 @@ class Session
         Event *event = event_create(date, static_cast<DayTime>(slot_value));
         event_added(event);
         event_remove(event);
-        expect_text(Output::flushed(), "", "the announcement is flushed");
-        expect_text(Output::all(), announcement(ticks), "the announcement");
+        expect_text(output.written(), "", "the announcement is flushed");
+        expect_text(output.all(), console_texts::announcement(decimal(ticks)), "the announcement");
     }
 
-    static void mail(const char *address, const char *message)
+    static void mail(const char *address, const std::string &message)
     {
-        send_mail(address, message);
-        expect_text(Output::flushed(), mail_line(address, message), "the mail line");
+        send_mail(address, message.c_str());
+        expect_text(output.written(), console_texts::mail_line(address, message), "the mail line");
     }
 
     void query(std::size_t s, clock_t ticks, std::size_t i)
@@ -592,7 +432,7 @@ class Session
         Scheduler_all_events_on(slot.scheduler, date, found.list);
         // Results accumulate after what the list already holds.
         found.model.insert(found.model.end(), matches.begin(), matches.end());
-        expect_text(Output::all(), "", "a query writes nothing");
+        expect_text(output.all(), "", "a query writes nothing");
     }
 
     void delete_scheduler(std::size_t s)
@@ -625,24 +465,32 @@ class Session
 
 // docs/fuzzing.md lists the letters with their arguments.
 const Session::Operation Session::kOperations[] = {
-    {'C', &Session::op_create_list},
-    {'A', &Session::op_add},
-    {'S', &Session::op_check_size},
-    {'L', &Session::op_check_last},
-    {'F', &Session::op_find},
-    {'B', &Session::op_begin},
-    {'H', &Session::op_has_next},
-    {'N', &Session::op_next},
-    {'E', &Session::op_end},
-    {'D', &Session::op_destroy},
-    {'R', &Session::op_release_destroy},
-    {'c', &Session::op_create_scheduler},
-    {'a', &Session::op_add_event},
-    {'q', &Session::op_query},
-    {'d', &Session::op_delete_scheduler},
-    {'w', &Session::op_check_events},
-    {'e', &Session::op_announce},
-    {'m', &Session::op_mail},
+    {'C', {kLists}, [](Session &s, const std::size_t *a) { s.create_list(a[0]); }},
+    {'A', {kLists, kPayloads}, [](Session &s, const std::size_t *a) { s.add(a[0], a[1]); }},
+    {'S', {kLists}, [](Session &s, const std::size_t *a) { s.check_size(a[0]); }},
+    {'L', {kLists}, [](Session &s, const std::size_t *a) { s.check_last(a[0]); }},
+    {'F',
+     {kLists, kPayloads, kMatchResultCount},
+     [](Session &s, const std::size_t *a) { s.find(a[0], a[1], kMatchResults[a[2]]); }},
+    {'B', {kIterators, kLists}, [](Session &s, const std::size_t *a) { s.begin(a[0], a[1]); }},
+    {'H', {kIterators}, [](Session &s, const std::size_t *a) { s.has_next(a[0]); }},
+    {'N', {kIterators}, [](Session &s, const std::size_t *a) { s.next(a[0]); }},
+    {'E', {kIterators}, [](Session &s, const std::size_t *a) { s.end(a[0]); }},
+    {'D', {kLists}, [](Session &s, const std::size_t *a) { s.destroy(a[0], false); }},
+    {'R', {kLists}, [](Session &s, const std::size_t *a) { s.destroy(a[0], true); }},
+    {'c', {kSchedulers}, [](Session &s, const std::size_t *a) { s.create_scheduler(a[0]); }},
+    {'a',
+     {kSchedulers, kTickCount, kSlotValues},
+     [](Session &s, const std::size_t *a) { s.add_event(a[0], kTicks[a[1]], a[2]); }},
+    {'q',
+     {kSchedulers, kTickCount, kLists},
+     [](Session &s, const std::size_t *a) { s.query(a[0], kTicks[a[1]], a[2]); }},
+    {'d', {kSchedulers}, [](Session &s, const std::size_t *a) { s.delete_scheduler(a[0]); }},
+    {'w', {kSchedulers}, [](Session &s, const std::size_t *a) { s.check_events(a[0]); }},
+    {'e', {kTickCount, kSlotValues}, [](Session &, const std::size_t *a) { announce(kTicks[a[0]], a[1]); }},
+    {'m',
+     {kAddressCount, kMessageCount},
+     [](Session &, const std::size_t *a) { mail(kAddresses[a[0]], kMessages[a[1]]); }},
 };
 const std::size_t Session::kOperationCount = sizeof Session::kOperations / sizeof Session::kOperations[0];
 
@@ -653,13 +501,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // The scheduler announces and mails every event on standard output, which the checks read
     // back; libFuzzer reports on standard error.
     expect(Session::letters_are_distinct(), "two operations share a letter");
-    Output::start();
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    output.start();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    Output::all(); // nothing is left over from the input before
+    output.all(); // nothing is left over from the input before
     Input in(data, size);
     Session session;
     session.run(in);

@@ -5,7 +5,7 @@ source tools/lib/common.sh
 
 usage() {
     echo "usage: ./project bench [--quick]"
-    echo "  (no option)  full run: writes docs/benchmark.png, docs/benchmark.md and README.md's figures"
+    echo "  (no option)  full run: writes docs/benchmark.png and the figures of docs/benchmark.md"
     echo "  --quick      smoke run for CI, output in build/bench/quick/ only"
     echo "environment: BENCH_CPU=N (CPU to pin to), JOBS=N (parallel build jobs)"
 }
@@ -23,10 +23,7 @@ case "${1-}" in
     *) echo "error: unknown option '$1'" >&2; usage >&2; exit 2 ;;
 esac
 
-if [[ -n ${JOBS+set} && ! ${JOBS} =~ ^[1-9][0-9]*$ ]]; then
-    echo "error: JOBS must be a whole number of build jobs above 0, not '${JOBS}'" >&2
-    exit 2
-fi
+check_jobs
 
 ensure_packages "${BASE_PACKAGES[@]}" libbenchmark-dev libglib2.0-dev gnuplot-nox util-linux
 
@@ -51,15 +48,15 @@ else
     cpu=${allowed[${#allowed[@]} - 1]}
 fi
 
-configured_here bench || true
-cmake --preset bench >/dev/null
-cmake --build --preset bench --parallel "${JOBS:-${#allowed[@]}}"
+# Holds build/bench's lock until the command ends: the runs below write there too.
+build_preset bench
 
 bin=build/bench/bench/list_bench
-# Link-time optimisation inlines the LTO form's list functions or makes them local to the
-# program; if any is still an ordinary global function, the form was not optimised at the link.
-if nm --defined-only "$bin" | grep -q ' T lto_'; then
-    echo "error: $bin: the LTO form of the list was not link-time optimised (global lto_ functions)" >&2
+# The plain and tracked forms' list functions are local to their objects, and link-time
+# optimisation inlines the LTO form's or makes them local to the program; a global list function
+# left in the program means that the LTO form was not optimised at the link.
+if nm --defined-only "$bin" | grep -q -E ' T (linked_list|list_node)_'; then
+    echo "error: $bin: the LTO form of the list was not link-time optimised (global list functions)" >&2
     exit 1
 fi
 if ((quick)); then
@@ -75,25 +72,36 @@ fi
 mkdir -p "$out"
 
 pin=()
+where="unpinned"
 if taskset -c "$cpu" true 2>/dev/null; then
     pin=(taskset -c "$cpu")
-    echo "== list_bench, pinned to CPU $cpu (this shell may use $allowed_text)"
+    where="pinned to CPU $cpu (this shell may use $allowed_text)"
 else
     echo "note: cannot pin to CPU $cpu here (taskset failed); the benchmark runs unpinned" >&2
-    echo "== list_bench"
 fi
-echo "(Debian builds Google Benchmark without NDEBUG, hence its DEBUG warning: it concerns the library's checks around each timed loop, not the loops, which are inline code built with the flags shown.)"
 json=$out/list_bench.json
-"${pin[@]}" "$bin" "${options[@]}" --benchmark_out="$json" --benchmark_out_format=json \
-    --benchmark_context="cpus_before_pinning=$allowed_text" </dev/null
+table=$out/list_bench.txt
+# Google Benchmark's own table and notes (Debian builds it without NDEBUG, so it warns that the
+# library was built as DEBUG: that concerns its checks around each timed loop, not the loops).
+echo "Running list_bench $where; its output: $table ..."
+if ! "${pin[@]}" "$bin" "${options[@]}" --benchmark_out="$json" --benchmark_out_format=json \
+    --benchmark_context="cpus_before_pinning=$allowed_text" </dev/null >"$table" 2>&1; then
+    show_log_end "$table"
+    echo "FAILED: list_bench stopped with an error; its output: $table" >&2
+    exit 1
+fi
 
 if ((quick)); then
     python3 bench/report.py --out "$out" --json "$json" --quick
     plot=$out/benchmark.png
 else
-    python3 bench/report.py --out "$out" --json "$json" --readme README.md --docs docs/benchmark.md
+    python3 bench/report.py --out "$out" --json "$json" --docs docs/benchmark.md
     plot=docs/benchmark.png
 fi
 gnuplot -e "data='$out'; output='$plot'" bench/plot.gp
-echo "JSON results: $json"
-echo "plot: $plot"
+echo "JSON results: $json; report: $out/report.md; plot: $plot"
+if ((quick)); then
+    echo "The benchmark's smoke run passed: every benchmark ran once (it measures nothing)."
+else
+    echo "The benchmark ran; its figures and findings are in docs/benchmark.md."
+fi

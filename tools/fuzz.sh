@@ -2,16 +2,25 @@
 set -euo pipefail
 source tools/lib/common.sh
 
+# The limits: each default, and the most each takes.
+default_seconds=60 max_seconds=$((7 * 24 * 3600))
+default_runs=5000000 max_runs=1000000000000
+default_workers=1 max_workers=256
+
 usage() {
-    cat <<'USAGE'
+    cat <<USAGE
 usage: ./project fuzz [--seconds N] [--runs N] [--workers N] [-- -LIBFUZZER_FLAG=VALUE...]
 
 Builds the fuzz target (preset "fuzz": clang 14, AddressSanitizer, UndefinedBehaviorSanitizer)
-and fuzzes from the seeds in fuzz/corpus. The run stops after N seconds (default 60) or N inputs
-(default 5000000), whichever comes first. Inputs that find new paths collect in build/fuzz/corpus
-and are reused by the next run; a failing input is saved in build/fuzz/artifacts/. With
---workers N (default 1), N fuzzing processes share the corpus. The same limits can be set with
-FUZZ_SECONDS, FUZZ_RUNS and FUZZ_WORKERS.
+and fuzzes from the seeds in fuzz/corpus. The run stops after N seconds or N inputs, whichever
+comes first. Inputs that find new paths collect in build/fuzz/corpus and are reused by the next
+run; a failing input is saved in build/fuzz/artifacts/. With --workers N, N fuzzing processes
+share the corpus. FUZZ_SECONDS, FUZZ_RUNS and FUZZ_WORKERS set the same limits; one set to
+nothing is refused.
+
+  --seconds N   default $default_seconds, at most $max_seconds (a week)
+  --runs N      default $default_runs, at most $max_runs
+  --workers N   default $default_workers, at most $max_workers
 USAGE
 }
 
@@ -29,13 +38,10 @@ whole_number() {
     fi
 }
 
-max_seconds=$((7 * 24 * 3600))
-max_runs=1000000000000
-max_workers=256
-
-seconds=${FUZZ_SECONDS:-60}
-runs=${FUZZ_RUNS:-5000000}
-workers=${FUZZ_WORKERS:-1}
+# Unset, each takes its default; set, even to nothing, it must hold a whole number.
+seconds=${FUZZ_SECONDS-$default_seconds}
+runs=${FUZZ_RUNS-$default_runs}
+workers=${FUZZ_WORKERS-$default_workers}
 whole_number FUZZ_SECONDS "$seconds" "$max_seconds"
 whole_number FUZZ_RUNS "$runs" "$max_runs"
 whole_number FUZZ_WORKERS "$workers" "$max_workers"
@@ -75,15 +81,9 @@ ensure_packages "${BASE_PACKAGES[@]}" clang-14 libclang-rt-14-dev llvm-14
 build=build/fuzz
 fuzzer=$build/fuzz/list_scheduler_fuzzer
 log=$build/fuzz.log
-build_log=$build/build.log
+# Its output goes to build/fuzz.log; a failed step shows the log's end.
+build_preset fuzz
 mkdir -p "$build/corpus" "$build/artifacts"
-
-echo "Building the fuzz target (log: $build_log)"
-if ! build_preset fuzz >"$build_log" 2>&1; then
-    tail -n 30 "$build_log" >&2
-    echo "error: the fuzz target did not build; the whole log is $build_log" >&2
-    exit 1
-fi
 
 # Readable stack traces in sanitizer reports.
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
@@ -126,7 +126,8 @@ unknown_flag=0
 # The shell's own note of a fuzzer killed by a signal ("Aborted") would only repeat the verdict:
 # the loop and the wait keep standard error to themselves.
 while kill -0 "$pid" 2>/dev/null; do
-    sleep 1
+    # Ctrl-C stops this sleep too; the trap above then ends the fuzzer, and the loop waits for it.
+    sleep 1 || true
     if grep -q -a 'WARNING: unrecognized flag' "$log"; then
         unknown_flag=1
         kill "$pid" 2>/dev/null || true

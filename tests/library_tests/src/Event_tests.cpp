@@ -2,6 +2,7 @@
 
 #include "Event.h"
 #include "StdoutCapture.h"
+#include "console_texts.h"
 
 TEST_GROUP(Event)
 {
@@ -32,7 +33,7 @@ TEST(Event, added_writes_the_announcement_line_with_the_tick_count)
     const std::string text = output.stop();
     event_remove(event);
 
-    STRCMP_EQUAL("\n...Event at: 42 added...", text.c_str());
+    STRCMP_EQUAL(console_texts::announcement("42").c_str(), text.c_str());
 }
 
 TEST(Event, remove_of_null_does_nothing)

@@ -7,6 +7,7 @@
 
 #include "Scheduler.h"
 #include "StdoutCapture.h"
+#include "console_texts.h"
 #include "slot_values.h"
 
 namespace
@@ -159,9 +160,7 @@ TEST(Scheduler, adding_an_event_announces_it_then_mails_the_notice)
     Scheduler_add_event(scheduler, event_create(at(42), Time2PM));
     const std::string text = output.stop();
 
-    STRCMP_EQUAL("\n...Event at: 42 added..."
-                 "\n...Sending Mail To: pat.planner@example.com---Body: \t'...Event Notification: 42 - 14:00...'...",
-                 text.c_str());
+    STRCMP_EQUAL(console_texts::event_added("42", console_texts::slot(Time2PM)).c_str(), text.c_str());
 }
 
 TEST(Scheduler, both_lines_print_the_whole_tick_count)
@@ -172,12 +171,7 @@ TEST(Scheduler, both_lines_print_the_whole_tick_count)
         const std::string text = output.stop();
 
         const std::string count = std::to_string(static_cast<long long>(ticks));
-        STRCMP_EQUAL(("\n...Event at: " + count +
-                      " added..."
-                      "\n...Sending Mail To: pat.planner@example.com---Body: \t'...Event Notification: " +
-                      count + " - 14:00...'...")
-                         .c_str(),
-                     text.c_str());
+        STRCMP_EQUAL(console_texts::event_added(count, console_texts::slot(Time2PM)).c_str(), text.c_str());
     }
 }
 
@@ -187,10 +181,7 @@ TEST(Scheduler, the_notice_of_an_event_in_a_bad_slot_names_a_bad_slot)
     Scheduler_add_event(scheduler, event_create_with_slot_value(at(-7), INT_MIN));
     const std::string text = output.stop();
 
-    STRCMP_EQUAL(
-        "\n...Event at: -7 added..."
-        "\n...Sending Mail To: pat.planner@example.com---Body: \t'...Event Notification: -7 - <BAD SLOT>...'...",
-        text.c_str());
+    STRCMP_EQUAL(console_texts::event_added("-7", console_texts::slot(INT_MIN)).c_str(), text.c_str());
 }
 
 TEST(Scheduler, delete_of_null_does_nothing)

@@ -1,10 +1,9 @@
 #include "StdoutCapture.h"
 
-#include "CppUTest/TestHarness.h"
+#include <cstdlib>
 
 // Only calls that MinGW's C runtime has as well (with a leading underscore there).
 #ifdef _WIN32
-#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -13,12 +12,19 @@
 #define dup _dup
 #define dup2 _dup2
 #define close _close
+#define ftruncate _chsize
 #else
 #include <unistd.h>
 #endif
 
 namespace
 {
+[[noreturn]] void broken(const char *what)
+{
+    std::perror(what);
+    std::abort();
+}
+
 #ifdef _WIN32
 // The Windows C runtime's tmpfile() writes to the root folder of the current drive, where a user
 // may not be allowed to write, and two test programs started side by side can pick the same name.
@@ -52,9 +58,10 @@ void StdoutCapture::start()
     std::fflush(stdout);
     file_ = temporary_file();
     if (file_ == nullptr)
-        FAIL("cannot create a temporary file for standard output");
+        broken("creating a temporary file for standard output");
     saved_stdout_ = dup(fileno(stdout));
-    dup2(fileno(file_), fileno(stdout));
+    if (saved_stdout_ < 0 || dup2(fileno(file_), fileno(stdout)) < 0)
+        broken("redirecting standard output to a temporary file");
 #ifdef _WIN32
     // Keeps "\n" as one byte in the file, as on every other system.
     _setmode(fileno(stdout), _O_BINARY);
@@ -66,19 +73,28 @@ std::string StdoutCapture::written()
     std::string text;
     if (file_ == nullptr)
         return text;
-    // The file shares its position with standard output; reading to the end leaves it there.
+    // The file shares its position with standard output: emptied, and its position back at the
+    // start, it takes the next text standard output writes from there.
     std::rewind(file_);
-    char chunk[256];
+    char chunk[4096];
     size_t count;
     while ((count = std::fread(chunk, 1, sizeof chunk, file_)) > 0)
         text.append(chunk, count);
+    if (std::ferror(file_) || ftruncate(fileno(file_), 0) != 0)
+        broken("reading standard output back");
+    std::rewind(file_);
     return text;
+}
+
+std::string StdoutCapture::all()
+{
+    std::fflush(stdout);
+    return written();
 }
 
 std::string StdoutCapture::stop()
 {
-    std::fflush(stdout);
-    std::string text = written();
+    std::string text = all();
     restore();
     return text;
 }
