@@ -21,8 +21,8 @@ tracked_files() {
     fi
 }
 
-# The checks, as functions: lint runs each on the project's files, then on its canaries
-# (tests/canaries/lint/, files each check must reject), with the same options.
+# The checks, as functions: lint runs each first on its canary (tests/canaries/lint/, a file the
+# check must reject), then on the project's files, with the same options.
 
 # check_format FILE...: the files are formatted as .clang-format says.
 check_format() {

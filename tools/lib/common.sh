@@ -185,7 +185,7 @@ run_suite() {
 # run_canaries PRESET LANE ENTRY=TEXT...: runs the lane's canaries, the preset's ctest entries
 # labelled canary-LANE (known-bad programs, tests/canaries/), through run_suite as the real suite
 # runs, in one ctest run whose output goes to build/PRESET/canaries.log. Each ENTRY must have run
-# and failed with TEXT in its output, and run_suite must have returned ctest's failure status. Then
+# and failed with TEXT in its output, and run_suite must have returned a failure status. Then
 # it prints one line; otherwise it shows the run, names each canary that did not fail as it must,
 # and returns 1. A lane runs its canaries before its suite: a lane that cannot fail has no verdict.
 run_canaries() {
