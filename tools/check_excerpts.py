@@ -6,16 +6,20 @@ An excerpt is a fenced block right after a marker line naming the command that p
 
     <!-- output of: ./project run -->
     ```
+    ...
     TEST(linked_list, auto_releases_memory_with_function_pointer) - 0 ms
     ...
-    OK (7 tests, 7 ran, 9 checks, 0 ignored, 0 filtered out, 0 ms)
+    Every program's outcome is the expected one.
     ```
 
-A line "..." stands for any number of lines left out; the lines between two of them must appear
-in the command's output one after the other, in the same order as the excerpt's runs. Lines
-starting with "$ " show the command being typed and are not compared. What changes from run to
-run is compared loosely: timings ("0 ms", "0.01 sec"), tick counts, ctest's test numbers and
-dot leaders, and the checkout's own path (shown relative to the checkout).
+An excerpt is the command's whole output, from its first line to its last, unless a line "..."
+says that lines are left out there. "..." stands for any number of lines (none included): an
+excerpt that begins with it may start anywhere in the output, one that ends with it may stop
+anywhere, and the runs of lines between them must appear in the output one after the other, in
+the excerpt's order. Empty lines at the start and end of the output and of the excerpt are not
+compared. Lines starting with "$ " show the command being typed and are not compared. What
+changes from run to run is compared loosely: timings ("0 ms", "0.01 sec"), tick counts, ctest's
+test numbers and dot leaders, and the checkout's own path (shown relative to the checkout).
 
 Each command runs once, from the checkout's root, with no standard input, through bash; a
 command that fails fails every excerpt of it. The check fails too when it finds no excerpt at
@@ -67,7 +71,8 @@ def excerpts(path):
 
 
 def runs(body):
-    """The excerpt split at its elision lines into runs of consecutive lines."""
+    """The excerpt split at its elision lines into runs of consecutive lines. The first run is
+    empty when the excerpt begins with an elision, the last when it ends with one."""
     groups, current = [], []
     for line in body:
         if line.strip() == ELISION:
@@ -76,20 +81,41 @@ def runs(body):
         else:
             current.append(normalised(line))
     groups.append(current)
-    return [group for group in groups if group]
+    return groups
+
+
+def strip_blank_ends(lines):
+    """The lines without the empty lines at their start and end, which a reader cannot see."""
+    start, end = 0, len(lines)
+    while start < end and not lines[start].strip():
+        start += 1
+    while end > start and not lines[end - 1].strip():
+        end -= 1
+    return lines[start:end]
 
 
 def first_mismatch(body, output):
-    """None when every run of the excerpt occurs in `output`, in order; else the first run that does not."""
-    out = [normalised(line) for line in output.splitlines()]
-    position = 0
-    for run in runs(body):
+    """None when the excerpt matches `output`: its first run at the output's start, its last at
+    the output's end, every run in order; else the first run that does not match."""
+    out = strip_blank_ends([normalised(line) for line in output.splitlines()])
+    groups = runs(strip_blank_ends(body))
+    if len(groups) == 1:  # no elision: the whole output
+        return None if out == groups[0] else groups[0]
+    first, *middle, last = groups
+    if out[:len(first)] != first:
+        return first
+    position = len(first)
+    for run in middle:
+        if not run:
+            continue
         for start in range(position, len(out) - len(run) + 1):
             if out[start:start + len(run)] == run:
                 position = start + len(run)
                 break
         else:
             return run
+    if len(out) - len(last) < position or (last and out[len(out) - len(last):] != last):
+        return last
     return None
 
 

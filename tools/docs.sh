@@ -9,4 +9,30 @@ for argument in "$@"; do
     esac
 done
 ensure_packages "${BASE_PACKAGES[@]}"
+
+# The canaries first, in one run of the same check: tests/canaries/docs/matching.md is an excerpt
+# of its command's output, and each other file there is that excerpt with one thing changed, which
+# the check must reject as a difference (not as a failed command).
+canaries=tests/canaries/docs
+log=build/docs-canaries.log
+mkdir -p build
+status=0
+files=("$canaries"/*.md)
+python3 tools/check_excerpts.py "${files[@]}" >"$log" 2>&1 || status=$?
+problems=()
+((status != 0)) || problems+=("the check passed them all")
+for canary in "${files[@]}"; do
+    if [[ $canary == */matching.md ]]; then
+        ! grep -q "^FAILED $canary:" "$log" || problems+=("it rejected $canary")
+    elif ! grep -q "^FAILED $canary:[0-9]*: this part of the excerpt is not in the output" "$log"; then
+        problems+=("canary $canary was not rejected as a difference")
+    fi
+done
+if ((${#problems[@]} > 0)); then
+    cat "$log"
+    printf 'error: %s\n' "${problems[@]}"
+    echo "The docs check FAILED on its canaries (log: $log)." >&2
+    exit 1
+fi
+echo "Canaries failed as they must: $((${#files[@]} - 1)) excerpts rejected, the one that matches accepted (log: $log)."
 exec python3 tools/check_excerpts.py "$@"

@@ -21,28 +21,25 @@ tracked_files() {
     fi
 }
 
-# 1. Formatting: every C and C++ source as .clang-format says.
-echo "== clang-format: every C and C++ source"
-mapfile -t sources < <(tracked_files '*.c' '*.h' '*.cpp' '*.hpp')
-if ! clang-format-14 --dry-run --Werror "${sources[@]}"; then
-    echo "FAILED: clang-format (fix with: clang-format-14 -i FILE)"
-    failed+=(clang-format)
-fi
+# The checks, as functions: lint runs each first on its canary (tests/canaries/lint/, a file the
+# check must reject), then on the project's files, with the same options.
 
-# 2. The shell scripts. The tools/ scripts and their helpers have no #! line: ./project runs them
-# with bash.
-echo "== shellcheck: every shell script"
-mapfile -t scripts < <(tracked_files project .ci/run 'tools/*.sh' 'tools/lib/*.sh' 'cmake/toolchains/*.sh')
-shellcheck_status=0
-for script in "${scripts[@]}"; do
-    shell=()
-    [[ $(head -c 2 "$script") == "#!" ]] || shell=(--shell=bash)
-    shellcheck --external-sources "${shell[@]}" "$script" || shellcheck_status=1
-done
-if ((shellcheck_status != 0)); then
-    echo "FAILED: shellcheck"
-    failed+=(shellcheck)
-fi
+# check_format FILE...: the files are formatted as .clang-format says.
+check_format() {
+    clang-format-14 --dry-run --Werror "$@"
+}
+
+# check_shell SCRIPT...: shellcheck finds nothing. A script with no #! line is taken as bash:
+# ./project runs the tools/ scripts and their helpers with bash.
+check_shell() {
+    local script shell status=0
+    for script in "$@"; do
+        shell=()
+        [[ $(head -c 2 "$script") == "#!" ]] || shell=(--shell=bash)
+        shellcheck --external-sources "${shell[@]}" "$script" || status=1
+    done
+    return "$status"
+}
 
 # The library units as the project compiles them (its compile database), without coverage.
 lock_build default
@@ -72,24 +69,29 @@ else:
     sys.exit(f"no compile command for {unit}")
 PY
 }
-
-# 3. Strict warnings on top of the project's own, as errors.
-strict=(-Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wcast-qual -Wformat=2 -Wundef -Werror)
-echo "== strict warnings: ${strict[*]}"
-warnings_status=0
 declare -A commands=()
 for unit in "${units[@]}"; do
     commands[$unit]=$(compile_command "$unit")
-    mapfile -t command <<<"${commands[$unit]}"
-    (cd build/default && "${command[@]}" "${strict[@]}" -c "$root/$unit" -o /dev/null) ||
-        warnings_status=1
 done
-if ((warnings_status != 0)); then
-    echo "FAILED: strict warnings"
-    failed+=(strict-warnings)
-fi
 
-# 4. gcc's static analyzer over both forms of the libraries: through the framework's allocator,
+# compile FILE AS OPTION...: compiles FILE (no output) with the compile command of library unit AS
+# and the options, from where the build compiles.
+compile() {
+    local file=$1 as=$2 command
+    shift 2
+    mapfile -t command <<<"${commands[$as]}"
+    (cd build/default && "${command[@]}" "$@" -c "$root/$file" -o /dev/null)
+}
+
+# Strict warnings on top of the project's own, as errors.
+strict=(-Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wcast-qual -Wformat=2 -Wundef -Werror)
+
+# check_strict FILE [AS]: FILE compiles without a warning of the strict set (compiled as AS).
+check_strict() {
+    compile "$1" "${2:-$1}" "${strict[@]}"
+}
+
+# gcc's static analyzer over both forms of the libraries: through the framework's allocator,
 # and with LIBRARY_PLAIN_MALLOC (plain malloc and free). A finding fails the lint unless it is
 # listed here, by unit, function and kind, with the reason it is not a fault.
 explained=(
@@ -98,36 +100,106 @@ explained=(
     # releases it (the leak checker and valgrind see no leak).
     "common_c/linked_list.c linked_list_add -Wanalyzer-malloc-leak"
 )
+declare -A explained_seen=()
+
+# check_analyzer FORM FILE [AS]: the analyzer finds nothing in FILE (compiled as AS) in FORM
+# (framework or plain-malloc) but the explained findings, which it notes in explained_seen.
+# Its whole output: build/lint/analyzer-FORM-FILE.txt.
+check_analyzer() {
+    local form=$1 file=$2 as=${3:-$2} define=() out finding key status=0
+    [[ $form == plain-malloc ]] && define=(-DLIBRARY_PLAIN_MALLOC)
+    out=$log_dir/analyzer-$form-${file//\//_}.txt
+    compile "$file" "$as" "${define[@]}" -fanalyzer -fdiagnostics-path-format=none -fno-diagnostics-show-caret \
+        >"$out" 2>&1 || status=1
+    # "FILE: In function 'NAME':" then "FILE:LINE:COL: warning: TEXT [-Wanalyzer-KIND]".
+    while IFS= read -r finding; do
+        key=${finding%%|*}
+        if printf '%s\n' "${explained[@]}" | grep -qxF "$key"; then
+            explained_seen[$key]+=" $form"
+        else
+            echo "FINDING ($form): ${finding#*|}"
+            status=1
+        fi
+    done < <(awk -v file="$file" -v root="$root/" '
+        /: In function / {
+            fn = $0; sub(/.*: In function /, "", fn)
+            match(fn, /[A-Za-z_][A-Za-z0-9_]*/); fn = substr(fn, RSTART, RLENGTH)
+        }
+        /: (warning|error): / {
+            kind = $0; sub(/.*\[/, "", kind); sub(/\].*/, "", kind)
+            text = $0; if (index(text, root) == 1) text = substr(text, length(root) + 1)
+            print file " " fn " " kind "|" text
+        }' "$out")
+    return "$status"
+}
+
+# The canaries first: a check that passes one of them could not fail the project's files either.
+# Each CHECK ARGUMENT... must fail, with TEXT in its output (all of it: build/lint/canaries.log).
+canary_log=$log_dir/canaries.log
+: >"$canary_log"
+canary_problems=()
+canary() {
+    local text=$1 status=0 output
+    shift
+    output=$("$@" 2>&1) || status=$?
+    printf '== %s\n%s\n' "$*" "$output" >>"$canary_log"
+    if ((status == 0)); then
+        canary_problems+=("canary '$*' PASSED")
+    elif [[ $output != *"$text"* ]]; then
+        canary_problems+=("canary '$*' failed, but not with \"$text\"")
+    fi
+}
+canaries=tests/canaries/lint
+canary "code should be clang-formatted [-Wclang-format-violations]" check_format $canaries/misformatted.c
+canary "SC2086" check_shell $canaries/unquoted.sh
+canary "[-Werror=shadow]" check_strict $canaries/strict_warning.c common_c/linked_list.c
+canary "[-Wanalyzer-double-free]" check_analyzer framework $canaries/double_free.c common_c/linked_list.c
+if ((${#canary_problems[@]} > 0)); then
+    cat "$canary_log"
+    printf 'error: %s\n' "${canary_problems[@]}"
+    echo "Lint FAILED: its canaries do not all fail as they must (log: $canary_log)" >&2
+    exit 1
+fi
+echo "== canaries: a finding of each check, each rejected (log: $canary_log)"
+
+# 1. Formatting: every C and C++ source as .clang-format says.
+echo "== clang-format: every C and C++ source"
+mapfile -t sources < <(tracked_files '*.c' '*.h' '*.cpp' '*.hpp' | grep -v "^$canaries/")
+if ! check_format "${sources[@]}"; then
+    echo "FAILED: clang-format (fix with: clang-format-14 -i FILE)"
+    failed+=(clang-format)
+fi
+
+# 2. The shell scripts.
+echo "== shellcheck: every shell script"
+mapfile -t scripts < <(tracked_files project .ci/run 'tools/*.sh' 'tools/lib/*.sh' 'cmake/toolchains/*.sh')
+if ! check_shell "${scripts[@]}"; then
+    echo "FAILED: shellcheck"
+    failed+=(shellcheck)
+fi
+
+# 3. The library units with the strict warnings.
+echo "== strict warnings: ${strict[*]}"
+warnings_status=0
+for unit in "${units[@]}"; do
+    check_strict "$unit" || warnings_status=1
+done
+if ((warnings_status != 0)); then
+    echo "FAILED: strict warnings"
+    failed+=(strict-warnings)
+fi
+
+# 4. The analyzer over both forms of the libraries.
 echo "== gcc -fanalyzer: both forms of the libraries"
 analyzer_status=0
 for form in framework plain-malloc; do
-    define=()
-    [[ $form == plain-malloc ]] && define=(-DLIBRARY_PLAIN_MALLOC)
     for unit in "${units[@]}"; do
-        mapfile -t command <<<"${commands[$unit]}"
-        out=$log_dir/analyzer-$form-${unit//\//_}.txt
-        (cd build/default && "${command[@]}" "${define[@]}" -fanalyzer -fdiagnostics-path-format=none \
-            -fno-diagnostics-show-caret -c "$root/$unit" -o /dev/null) >"$out" 2>&1 || analyzer_status=1
-        # "FILE: In function 'NAME':" then "FILE:LINE:COL: warning: TEXT [-Wanalyzer-KIND]".
-        while IFS= read -r finding; do
-            key=${finding%%|*}
-            if printf '%s\n' "${explained[@]}" | grep -qxF "$key"; then
-                echo "explained ($form): ${finding#*|}"
-            else
-                echo "FINDING ($form): ${finding#*|}"
-                analyzer_status=1
-            fi
-        done < <(awk -v unit="$unit" -v root="$root/" '
-            /: In function / {
-                fn = $0; sub(/.*: In function /, "", fn)
-                match(fn, /[A-Za-z_][A-Za-z0-9_]*/); fn = substr(fn, RSTART, RLENGTH)
-            }
-            /: (warning|error): / {
-                kind = $0; sub(/.*\[/, "", kind); sub(/\].*/, "", kind)
-                text = $0; if (index(text, root) == 1) text = substr(text, length(root) + 1)
-                print unit " " fn " " kind "|" text
-            }' "$out")
+        check_analyzer "$form" "$unit" || analyzer_status=1
     done
+done
+for key in "${!explained_seen[@]}"; do
+    read -r unit function kind <<<"$key"
+    echo "   explained, not a fault (see tools/lint.sh): $kind in $function of $unit (form:${explained_seen[$key]})"
 done
 if ((analyzer_status != 0)); then
     echo "FAILED: gcc -fanalyzer (its whole output: $log_dir/analyzer-*.txt)"

@@ -152,14 +152,24 @@ build_preset() {
     awk '/: warning: / && !seen[$0]++' "$log" >&2
 }
 
-# run_suite PRESET WHAT [CTEST_OPTION...]: runs the preset's ctest suite. Its whole output goes to
-# build/PRESET/ctest.log; the screen shows what failed (each failed test's output, as the presets
-# ask for it) and ctest's closing lines, not a line per passed test; the last line is the verdict
-# on WHAT. Returns ctest's exit status.
+# run_suite PRESET WHAT [--log FILE] [CTEST_OPTION...]: runs the preset's ctest suite. Its whole
+# output goes to build/PRESET/ctest.log (or FILE); the screen shows what failed (each failed test's
+# output, as the presets ask for it) and ctest's closing lines, not a line per passed test; the
+# last line is the verdict on WHAT. Returns ctest's exit status.
 run_suite() {
     local preset=$1 what=$2 log=build/$1/ctest.log status
     shift 2
-    echo "Running the test suite (log: $log) ..."
+    if [[ ${1:-} == --log ]]; then
+        log=$2
+        shift 2
+    fi
+    # The screen names the log and the JUnit report that ctest writes (relative to the build folder).
+    local where="log: $log" option previous=
+    for option in "$@"; do
+        if [[ $previous == --output-junit ]]; then where+="; JUnit report: build/$preset/$option"; fi
+        previous=$option
+    done
+    echo "Running the test suite ($where) ..."
     set +e
     ctest --preset "$preset" --no-tests=error --parallel "$(build_jobs)" "$@" </dev/null 2>&1 |
         tee "$log" | grep -vE '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$)|^Test project '
@@ -170,6 +180,42 @@ run_suite() {
         return "$status"
     fi
     echo "$what passed."
+}
+
+# run_canaries PRESET LANE ENTRY=TEXT...: runs the lane's canaries, the preset's ctest entries
+# labelled canary-LANE (known-bad programs, tests/canaries/), through run_suite as the real suite
+# runs, in one ctest run whose output goes to build/PRESET/canaries.log. Each ENTRY must have run
+# and failed with TEXT in its output, and run_suite must have returned a failure status. Then
+# it prints one line; otherwise it shows the run, names each canary that did not fail as it must,
+# and returns 1. A lane runs its canaries before its suite: a lane that cannot fail has no verdict.
+run_canaries() {
+    local preset=$1 lane=$2 log=build/$1/canaries.log shown status=0 expectation entry result problems=()
+    shift 2
+    # The presets leave the canaries out of the real run; "-LE '^$'" lifts that (no label is empty).
+    shown=$(run_suite "$preset" "The canaries" --log "$log" -L "^canary-$lane\$" -LE '^$' 2>&1) || status=$?
+    ((status != 0)) || problems+=("run_suite returned 0 for a run in which every canary fails")
+    for expectation in "$@"; do
+        entry=${expectation%%=*}
+        # The entry's result line and the output ctest shows after it.
+        result=$(awk -v entry="$entry" '
+            / Test +#[0-9]+: / { inside = ($4 == entry) }
+            /^ *Start +[0-9]+: |^[0-9]+% tests passed/ { inside = 0 }
+            inside' "$log")
+        if [[ -z $result ]]; then
+            problems+=("canary $entry did not run")
+        elif [[ ${result%%$'\n'*} =~ \ Passed\  ]]; then
+            problems+=("canary $entry PASSED")
+        elif [[ $result != *"${expectation#*=}"* ]]; then
+            problems+=("canary $entry failed, but not with \"${expectation#*=}\"")
+        fi
+    done
+    if ((${#problems[@]} > 0)); then
+        printf '%s\n' "$shown" >&2
+        printf 'error: %s\n' "${problems[@]}" >&2
+        echo "The $lane lane FAILED: its canaries do not all fail as they must (log: $log)." >&2
+        return 1
+    fi
+    echo "Canaries failed as they must: $# of $# (log: $log)."
 }
 
 # library_units: the library units, read from the tree, one per line, relative to the root.
