@@ -116,8 +116,9 @@ prefix=$build/wine-prefix
 cpputest_work=""
 
 # clean_up: what the lane leaves outside the build tree goes when it ends, however it ends: the
-# framework's scratch build, and the folder that Debian's Wine server makes for its socket
-# (${TMPDIR:-/tmp}/wine-XXXXXX, named in the prefix's file "wineserver"; made anew when missing).
+# framework's scratch download (with its apt lists) and build, and the folder that Debian's Wine
+# server makes for its socket (${TMPDIR:-/tmp}/wine-XXXXXX, named in the prefix's file
+# "wineserver"; made anew when missing).
 clean_up() {
     [[ -n $cpputest_work ]] && rm -rf "$cpputest_work"
     [[ -f $prefix/wineserver ]] || return 0
