@@ -23,18 +23,30 @@ fail_with_log() {
     exit 1
 }
 
-# ensure_source_lists: makes `apt-get source` work. When apt knows no source package yet, every
-# entry of the deb822 lists for this Debian release (its suites name the release's codename) is
-# repeated as a source entry, in a file of its own.
-ensure_source_lists() {
+# remove_old_source_lists: an earlier version of this lane added source package entries to the
+# machine's apt lists; they go. (apt drops their downloaded lists at its next update.)
+remove_old_source_lists() {
+    local file
+    for file in /etc/apt/sources.list.d/project-deb-src.sources /etc/apt/sources.list.d/project-deb-src.list; do
+        [[ -e $file ]] || continue
+        echo "Removing $file, which an earlier version of this lane added"
+        as_root rm -f "$file"
+    done
+}
+
+# private_source_lists DIR: when apt knows no source package cpputest, sets apt_options to an apt
+# setup of its own in DIR (source lists, lists and cache folders) for `apt-get source`, leaving
+# the machine's apt configuration as it is. Its entries are deb-src copies of every entry of the
+# machine's apt lists for this Debian release (its suites name the release's codename).
+apt_options=()
+private_source_lists() {
     apt-cache showsrc cpputest >/dev/null 2>&1 && return 0
-    local file codename lists=/etc/apt/sources.list.d
-    local deb822=$lists/project-deb-src.sources one_line=$lists/project-deb-src.list
+    local dir=$1 file codename lists=/etc/apt/sources.list.d
+    mkdir -p "$dir/sources.list.d" "$dir/lists/partial" "$dir/cache/archives/partial"
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    echo "Adding source package entries to the apt lists, as deb-src copies of this release's entries"
     # deb822 lists: one entry is one paragraph; comment lines are left out.
     for file in "$lists"/*.sources; do
-        [[ -f $file && $file != "$deb822" ]] || continue
+        [[ -f $file ]] || continue
         awk -v codename="$codename" 'BEGIN { RS = ""; FS = "\n" }
             $0 ~ ("(^|\n)Suites:[^\n]*[ \t]" codename "([ \t-]|\n|$)") {
                 for (i = 1; i <= NF; i++) {
@@ -43,23 +55,23 @@ ensure_source_lists() {
                 }
                 print ""
             }' "$file"
-    done | as_root tee "$deb822" >/dev/null
+    done >"$dir/sources.list.d/deb-src.sources"
     # One-line lists (as debootstrap writes them): each "deb" line of this release, as "deb-src".
     for file in /etc/apt/sources.list "$lists"/*.list; do
-        [[ -f $file && $file != "$one_line" ]] || continue
+        [[ -f $file ]] || continue
         awk -v codename="$codename" '$1 == "deb" {
                 for (i = 2; i <= NF; i++)
                     if ($i ~ ("^" codename "(-|$)")) { $1 = "deb-src"; print; next }
             }' "$file"
-    done | as_root tee "$one_line" >/dev/null
-    for file in "$deb822" "$one_line"; do
-        if [[ -s $file ]]; then echo "  $file"; else as_root rm -f "$file"; fi
-    done
-    as_root apt-get update -qq
-    if ! apt-cache showsrc cpputest >/dev/null 2>&1; then
-        echo "error: apt finds no source package cpputest; add a deb-src entry to the apt lists" >&2
-        exit 1
+    done >"$dir/sources.list"
+    if [[ ! -s $dir/sources.list.d/deb-src.sources && ! -s $dir/sources.list ]]; then
+        echo "error: apt's lists hold no entry for Debian $codename to take source packages from;" \
+            "add a deb-src entry for cpputest"
+        return 1
     fi
+    apt_options=(-o "Dir::Etc::SourceList=$dir/sources.list" -o "Dir::Etc::SourceParts=$dir/sources.list.d"
+        -o "Dir::State::Lists=$dir/lists" -o "Dir::Cache=$dir/cache")
+    apt-get "${apt_options[@]}" update -qq </dev/null
 }
 
 # ensure_cpputest_mingw: builds CppUTest's library (its own tests off) from Debian's source
@@ -70,13 +82,15 @@ ensure_cpputest_mingw() {
         echo "CppUTest $CPPUTEST_VERSION for MinGW: $CPPUTEST_MINGW_ROOT (built earlier)"
         return 0
     fi
-    ensure_source_lists
     local toolchain=$PWD/cmake/toolchains/mingw-w64-x86_64.cmake
     cpputest_work=$(mktemp -d)
-    chmod 755 "$cpputest_work" # apt's download user writes here
+    chmod 755 "$cpputest_work" # apt's download user (_apt) reaches its lists through it
     local work=$cpputest_work log=$cpputest_work/build.log
     echo "Building CppUTest $CPPUTEST_VERSION for MinGW from Debian's source package..."
-    (cd "$work" && apt-get source -qq cpputest) >"$log" 2>&1 || fail_with_log "$log"
+    {
+        private_source_lists "$work/apt" &&
+            (cd "$work" && apt-get "${apt_options[@]}" source -qq cpputest)
+    } >"$log" 2>&1 </dev/null || fail_with_log "$log"
     local source=$work/cpputest-$CPPUTEST_VERSION
     if [[ ! -d $source ]]; then
         echo "error: Debian's source package is not CppUTest $CPPUTEST_VERSION:" "$work"/cpputest-* >&2
@@ -102,8 +116,9 @@ prefix=$build/wine-prefix
 cpputest_work=""
 
 # clean_up: what the lane leaves outside the build tree goes when it ends, however it ends: the
-# framework's scratch build, and the folder that Debian's Wine server makes for its socket
-# (${TMPDIR:-/tmp}/wine-XXXXXX, named in the prefix's file "wineserver"; made anew when missing).
+# framework's scratch download (with its apt lists) and build, and the folder that Debian's Wine
+# server makes for its socket (${TMPDIR:-/tmp}/wine-XXXXXX, named in the prefix's file
+# "wineserver"; made anew when missing).
 clean_up() {
     [[ -n $cpputest_work ]] && rm -rf "$cpputest_work"
     [[ -f $prefix/wineserver ]] || return 0
@@ -117,9 +132,18 @@ clean_up() {
 trap clean_up EXIT
 
 ensure_packages "${BASE_PACKAGES[@]}" "${MINGW_PACKAGES[@]}"
+remove_old_source_lists
 ensure_cpputest_mingw
 
-build_preset mingw -DCPPUTEST_ROOT="$CPPUTEST_MINGW_ROOT"
+# The preset names the framework's default folder; another one is given to CMake when the build
+# folder is configured afresh or was configured with another.
+lock_build mingw
+configure_options=()
+if needs_configure mingw ||
+    [[ $(<"$build/CMakeCache.txt") != *$'\n'"CPPUTEST_ROOT:PATH=$CPPUTEST_MINGW_ROOT"$'\n'* ]]; then
+    configure_options=(-DCPPUTEST_ROOT="$CPPUTEST_MINGW_ROOT" -UCPPUTEST_LIBRARY)
+fi
+build_preset mingw "${configure_options[@]}"
 
 status=0
 log=$build/ctest.log
@@ -145,15 +169,11 @@ fi
 # Wine's server for the build tree's prefix stops by itself shortly after the last program.
 WINEPREFIX=$(realpath "$build/wine-prefix") wineserver --wait || true
 
-# Failures are named last, where the end of a long log shows them, and their tests run once more:
-# only a test that fails again fails the lane (why: docs/windows.md).
+# Failures are named last, where the end of a long log shows them. A test fails the lane the
+# first time it fails: none runs twice.
 if ((status != 0)); then
-    failed=$(cat "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
-    printf '\nTests that failed under Wine (their output is above):\n%s\n\nThe failed tests once more:\n' "$failed"
-    if ctest --preset mingw --rerun-failed </dev/null; then
-        printf '\nwarning: flaky under Wine, these tests failed once and passed when run again:\n%s\n' "$failed"
-        status=0
-    fi
+    printf '\nTests that failed under Wine (their output is above):\n%s\n' \
+        "$(cat "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)"
 fi
 if ((status != 0 || coverage_status != 0)); then
     echo "The Windows lane FAILED." >&2

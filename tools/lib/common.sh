@@ -8,6 +8,7 @@ BASE_PACKAGES=(cmake ninja-build g++ pkg-config libcpputest-dev gcovr python3)
 
 # ensure_packages PACKAGE...: installs the Debian packages that are missing, with apt-get as
 # root or through sudo; otherwise stops with a message naming them. One dpkg-query asks for all.
+# apt's output goes to build/packages.log; a failed install shows the end of it.
 ensure_packages() {
     local missing=() line status
     if ! command -v dpkg-query >/dev/null 2>&1; then
@@ -35,10 +36,17 @@ ensure_packages() {
         fi
         sudo=(sudo)
     fi
-    echo "Installing missing Debian packages: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq </dev/null
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null
+    # apt's output (debconf's notes among it) stays in the log unless a step fails.
+    local log=build/packages.log
+    mkdir -p build
+    echo "Installing missing Debian packages: ${missing[*]} (log: $log) ..."
+    if ! { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -qq --no-install-recommends "${missing[@]}"; } </dev/null >"$log" 2>&1; then
+        echo "error: installing ${missing[*]} failed" >&2
+        show_log_end "$log"
+        exit 1
+    fi
 }
 
 # check_jobs: stops with a message when JOBS is set to anything but a positive whole number.
