@@ -301,15 +301,13 @@ def check_barerunner(program):
 
 def check_fault(program, fault):
     """A faulted list library: exactly the tests the fault fails fail, with their condition texts.
-    A fault that fails no test, or whose exit status is not the number of tests it fails, is an
-    error of the table (the build refuses it too: tests/CMakeLists.txt)."""
+    (The build refuses an entry that fails no test, or whose exit status is not the number of
+    tests it fails: tests/CMakeLists.txt.)"""
     import json
 
     faults = json.loads(FAULTS_FILE.read_text(encoding="utf-8"))
     expect(fault in faults, f"{fault} is not a fault of {FAULTS_FILE}")
     failing, status = faults[fault]["failing_tests"], faults[fault]["exit_status"]
-    expect(failing and status == len(failing), f"{FAULTS_FILE}: {fault} must fail at least one test and give the "
-           f"number of tests it fails as its exit status ({len(failing)} tests, exit status {status})")
     report = program.report()
     expect(report.names("linked_list") == KINDS["listrunner"].tests, "expected the seven list tests", report.text)
     expect(report.failed_tests == set(failing),
