@@ -13,8 +13,6 @@ it (128 + n: killed by signal n), OUTPUT a file holding what the program printed
 --canaries, first judges each recorded output of a faulted program in FILE (a JSON table), each
 of which must be judged UNEXPECTED; a canary judged expected is named and adds 4.
 """
-import argparse
-import json
 import pathlib
 import re
 import sys
@@ -152,6 +150,8 @@ def summary_line(name, status, verdict):
 def judge_canaries(table):
     """Each recorded output of a faulted program in `table` must be judged UNEXPECTED, for what
     its entry says the run shows. Returns the names of those that were not, after printing why."""
+    import json  # only here: the program checks import this module and need no JSON
+
     canaries = json.loads(table.read_text(encoding="utf-8"))
     passed = []
     for name, canary in canaries.items():
@@ -171,6 +171,8 @@ UNEXPECTED, CANARY_PASSED = 1, 4
 
 
 def main():
+    import argparse
+
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--canaries", type=pathlib.Path, help="a JSON table of faulted programs' recorded outputs")
     parser.add_argument("--run", nargs=5, action="append", default=[], metavar=("NAME", "KIND", "ANSWER", "STATUS",
