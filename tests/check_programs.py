@@ -33,8 +33,8 @@ CLOCK_TEST_FAILURE = f"error: Failure in TEST(Scheduler_tests, {CLOCK_TEST})\n\t
 FAULTS_FILE = pathlib.Path(__file__).with_name("faults.json")
 
 # The odd command lines: what is passed, and what barerunner, which hands its command line to the
-# framework, gets: a run of zero tests ("report") or the framework's usage text ("usage"). None stands for an
-# empty argument vector, without even a program name.
+# framework, gets: a run of zero tests ("report") or the framework's usage text ("usage"). None
+# stands for an empty argument vector, without even a program name.
 COMMAND_LINES = [
     ("an empty argument vector", None, "report"),
     ("a thousand arguments", ["-v"] * 1000, "report"),
@@ -444,6 +444,7 @@ def outcome(name, check):
 
 
 def main():
+    sys.stdout.reconfigure(encoding="utf-8", errors="replace")  # programs' output and verdicts, whatever the locale
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("checks", metavar="CHECK[,CHECK...]",
                         help="the checks to run, one after another in one process: " + ", ".join(sorted(CHECKS)))

@@ -129,8 +129,8 @@ def judge(kind, status, output, answer="report"):
         return Verdict(f"{report.tests} tests", zero and status == 1, WHY_ZERO_TESTS)
     failed = sorted(report.failed_tests)
     what = f"{report.tests} tests, {len(failed)} failed" + (f" ({', '.join(failed)})" if failed else "")
-    complete = report.tests_ran == report.tests > 0 and (expected.tests is None or (
-        report.tests == len(expected.tests) and report.names(expected.group) == expected.tests))
+    complete = report.tests_ran > 0 and (expected.tests is None or (
+        report.tests == report.tests_ran == len(expected.tests) and report.names(expected.group) == expected.tests))
     counted = status == report.failures == len(failed)
     allowed = set(failed) <= set(expected.may_fail)
     if not (complete and counted and allowed):
@@ -173,6 +173,7 @@ UNEXPECTED, CANARY_PASSED = 1, 4
 def main():
     import argparse
 
+    sys.stdout.reconfigure(encoding="utf-8")  # the verdicts' dash, whatever the locale says
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--canaries", type=pathlib.Path, help="a JSON table of faulted programs' recorded outputs")
     parser.add_argument("--run", nargs=5, action="append", default=[], metavar=("NAME", "KIND", "ANSWER", "STATUS",
