@@ -6,12 +6,12 @@ program checks (check_programs.py) all judge through this module.
 usage: judge.py [--canaries FILE] [--run NAME KIND ANSWER STATUS OUTPUT]...
 
 Prints one summary line per run ("NAME  WHAT, exit status STATUS: expected — WHY" or
-"...: UNEXPECTED") under a heading; its exit status adds 1 when an outcome is unexpected. KIND is a kind
+"...: UNEXPECTED") under a heading; its exit status adds 4 when an outcome is unexpected. KIND is a kind
 of program (a key of KINDS), ANSWER what its command line must get: "report" (a run of its tests)
 or "usage" (the framework refuses the command line), STATUS the exit status as a shell reports
 it (128 + n: killed by signal n), OUTPUT a file holding what the program printed. With
 --canaries, first judges each recorded output of a faulted program in FILE (a JSON table), each
-of which must be judged UNEXPECTED; a canary judged expected is named and adds 4.
+of which must be judged UNEXPECTED; a canary judged expected is named and adds 8.
 """
 import pathlib
 import re
@@ -166,8 +166,8 @@ def judge_canaries(table):
     return passed
 
 
-# The exit status of main(): a sum of these.
-UNEXPECTED, CANARY_PASSED = 1, 4
+# The exit status of main(): a sum of these (Python itself ends with 1 on an error, argparse with 2).
+UNEXPECTED, CANARY_PASSED = 4, 8
 
 
 def main():

@@ -52,12 +52,16 @@ else
     coverage_status=1
 fi
 
-# The judge's exit status adds 1 for an unexpected outcome, 4 for a canary it did not refuse.
-if ((judge_status & 4)); then
+# The judge's exit status adds 4 for an unexpected outcome and 8 for a canary it did not refuse;
+# 1 or 2 is an error of the judge itself.
+if ((judge_status & 8)); then
     echo "The run FAILED: the judge took a faulted program's output for an expected one (CANARY PASSED above)." >&2
 fi
-if ((judge_status & 1)); then
+if ((judge_status & 4)); then
     echo "The run FAILED: a program's outcome is not the expected one (UNEXPECTED above)." >&2
+fi
+if ((judge_status & 3)); then
+    echo "The run FAILED: tests/judge.py failed (exit status $judge_status)." >&2
 fi
 if ((judge_status != 0)); then
     exit 1
