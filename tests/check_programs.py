@@ -2,7 +2,7 @@
 """Checks the test programs as a user sees them: each is started as its own process, and its
 report, exit status and coverage data files are checked.
 
-usage: check_programs.py CHECK[,CHECK...] PROGRAM [--objects DIR]...
+usage: check_programs.py CHECK[,CHECK...] PROGRAM [--kind KIND] [--objects DIR]... [--coverage-aside]
            [--other PROGRAM] [--fault NAME] [--case NAME --unit FILE --record TYPE --sources DIR...]
            [--emulator CMD] [--checker-status N] [--timeout SECONDS]
 
@@ -10,8 +10,10 @@ The checks run one after another in one process, each printing "passed" or "FAIL
 name. PROGRAM is the executable; --objects names a folder of its object files (its units as the
 build compiled them), with their coverage notes and the coverage data a run writes; --emulator
 (a ;-separated command, as CMake writes lists) runs the program: a cross-built program's
-emulator, or a checker such as valgrind. The program's kind (listrunner, schedrunner, ...) comes
-from its file name.
+emulator, or a checker such as valgrind. --kind names the kind of program (listrunner,
+schedrunner, ...: a key of judge.KINDS, where the outcome a run of each kind must show is
+written), for the checks that judge a run by it. --coverage-aside sends the coverage data of the
+program's runs out of the build tree (the checks that read it there then find none).
 """
 import argparse
 import os
@@ -21,61 +23,26 @@ import subprocess
 import sys
 import tempfile
 
-LIST_TESTS = {
-    "initial_size_is_0",
-    "find_with_function",
-    "last_found_correctly",
-    "adding_increments_size",
-    "can_iterate_over_list",
-    "open_up_opaque_structure",
-    "auto_releases_memory_with_function_pointer",
-}
-SCHEDULER_TESTS = {"find_added_event", "find_event_broken"}
-# The one test whose outcome depends on the processor clock.
-CLOCK_TEST = "find_event_broken"
+import judge
+from judge import CLOCK_TEST, KINDS
+
+# The texts of the programs' own output that the checks read.
 CLOCK_TEST_FAILURE = f"error: Failure in TEST(Scheduler_tests, {CLOCK_TEST})\n\tCHECK(1 == size) failed"
 
 # The planted faults of listrunner: what each changes, and which tests it fails with which text.
 FAULTS_FILE = pathlib.Path(__file__).with_name("faults.json")
 
-# One entry of the framework's verbose report: the test's name, whatever the test and the
-# framework printed while it ran, and its timing.
-ENTRY = re.compile(r"^TEST\((\w+), (\w+)\)(.*?) - \d+ ms$", re.MULTILINE | re.DOTALL)
-SUMMARY = re.compile(r"^(OK|Errors) \((?:(\d+) failures, )?(?:ran nothing, )?(\d+) tests, (\d+) ran, .*\)$",
-                     re.MULTILINE)
-NO_TESTS_RAN = (
-    "\nErrors (ran nothing, 0 tests, 0 ran, 0 checks, 0 ignored, 0 filtered out, {ms} ms)\n"
-    "Note: test run failed because no tests were run or ignored. Assuming something went wrong. "
-    "This often happens because of linking errors or typos in test filter.\n\n")
-USAGE = (
-    "use -h for more extensive help\n"
-    "usage [-h] [-v] [-vv] [-c] [-p] [-lg] [-ln] [-ri] [-r#]\n"
-    "      [-g|sg|xg|xsg groupName]... [-n|sn|xn|xsn testName]... [-t groupName.testName]...\n"
-    "      [-b] [-s [randomizerSeed>0]] [\"TEST(groupName, testName)\"]... [-o{normal, junit, teamcity}]"
-    " [-k packageName]\n")
-
-# The programs that run tests, by kind, and the tests of theirs that a complete run may fail:
-# only the scheduler's clock-dependent test. barerunner, which runs nothing, is apart.
-TESTS_THAT_MAY_FAIL = {
-    "listrunner": set(),
-    "schedrunner": {CLOCK_TEST},
-    "schedrunner_orig": {CLOCK_TEST},
-    "library_tests": set(),
-    "library_tests_plain": set(),
-}
-BARERUNNER = "barerunner"
-
 # The odd command lines: what is passed, and what barerunner, which hands its command line to the
-# framework, answers: a run of zero tests ("run") or the usage text ("usage"). None stands for an
-# empty argument vector, without even a program name.
+# framework, gets: a run of zero tests ("report") or the framework's usage text ("usage"). None
+# stands for an empty argument vector, without even a program name.
 COMMAND_LINES = [
-    ("an empty argument vector", None, "run"),
-    ("a thousand arguments", ["-v"] * 1000, "run"),
-    ("a 100 kB group name", ["-g", "g" * 100_000], "run"),
+    ("an empty argument vector", None, "report"),
+    ("a thousand arguments", ["-v"] * 1000, "report"),
+    ("a 100 kB group name", ["-g", "g" * 100_000], "report"),
     ("a 100 kB unknown option", ["-" + "x" * 100_000], "usage"),
-    ("a group name that is not UTF-8", [b"-g", b"\xff\xfe\x80(\xc3"], "run"),
+    ("a group name that is not UTF-8", [b"-g", b"\xff\xfe\x80(\xc3"], "report"),
     ("an unknown option that is not UTF-8", [b"-\xff"], "usage"),
-    ("an option missing its value", ["-g"], "run"),
+    ("an option missing its value", ["-g"], "report"),
     ("an unknown option", ["-x"], "usage"),
     ("an unknown long option after a known one", ["-v", "--no-such-option"], "usage"),
 ]
@@ -87,14 +54,8 @@ WINDOWS_LONGEST_ARGUMENT = 30_000
 # Ways to leave a program nowhere to write: (what, how standard output is set up).
 NO_OUTPUT = [("standard output to /dev/full", "full"), ("standard output closed", "closed")]
 
-# The four programs a user runs.
-PROGRAMS = ("listrunner", "schedrunner", "schedrunner_orig", BARERUNNER)
-
-
-def complete_run_statuses(kind):
-    """The exit statuses of a complete run: the number of failed tests, of those that may fail;
-    barerunner's run of nothing counts as one failure."""
-    return {1} if kind == BARERUNNER else set(range(len(TESTS_THAT_MAY_FAIL[kind]) + 1))
+# The kind of program that runs no tests: the framework's answer to its command line is checked.
+BARERUNNER = "barerunner"
 
 
 # Environment variables that send the coverage runtime's data files somewhere else.
@@ -156,12 +117,13 @@ class Run:
 
 
 class Program:
-    def __init__(self, path, object_dirs, emulator, timeout):
+    def __init__(self, path, object_dirs, emulator, timeout, kind=None):
         self.path = path
         self.object_dirs = [pathlib.Path(d) for d in object_dirs]
         self.emulator = emulator
         self.timeout = timeout
-        self.kind = pathlib.Path(path).name.removesuffix(".exe")
+        self.kind = kind
+        self.name = pathlib.Path(path).name
         self.environment = None  # the checks' own, unless the coverage data is sent aside
 
     def send_coverage_data_aside(self, folder):
@@ -170,7 +132,7 @@ class Program:
         build's alone, and needs no lock against the checks that do. The data files land there by
         their file names alone (all of an object's path is stripped), so the path stays short
         however deep the checkout lies (Windows programs cannot write below 260 characters)."""
-        own = pathlib.Path(folder) / self.kind
+        own = pathlib.Path(folder) / self.name
         own.mkdir(parents=True, exist_ok=True)
         self.environment = {**os.environ, "GCOV_PREFIX": str(own), "GCOV_PREFIX_STRIP": "1000"}
 
@@ -186,9 +148,9 @@ class Program:
         try:
             done = subprocess.run(command, timeout=self.timeout, env=self.environment, **how)
         except subprocess.TimeoutExpired:
-            raise CheckFailed(f"{self.kind} did not end within {self.timeout} s") from None
+            raise CheckFailed(f"{self.name} did not end within {self.timeout} s") from None
         except OSError as error:
-            raise CheckFailed(f"cannot start {self.kind}: {error}") from None
+            raise CheckFailed(f"cannot start {self.name}: {error}") from None
         return Run(done.returncode, as_text(done.stdout), as_text(done.stderr))
 
     def report(self, arguments=()):
@@ -201,7 +163,7 @@ class Program:
         """Every unit the build compiled for the program is instrumented (its coverage notes lie
         beside its object file) and left its coverage data file there."""
         objects = self.coverage_files("*.o") + self.coverage_files("*.obj")
-        expect(objects, f"{what}no object files of {self.kind} in {[str(d) for d in self.object_dirs]}")
+        expect(objects, f"{what}no object files of {self.name} in {[str(d) for d in self.object_dirs]}")
         plain = sorted(unit.stem for unit in objects if not unit.with_suffix(".gcno").exists())
         expect(not plain, f"{what}built without coverage: {plain}")
         missing = sorted(unit.stem for unit in objects if not unit.with_suffix(".gcda").exists())
@@ -216,25 +178,16 @@ class Program:
             path.unlink()
 
 
-class Report:
-    """The parts of a verbose report that the checks rest on."""
+class Report(judge.Report):
+    """A finished run's report, read as the judge reads it: a run that was killed or did not
+    print its summary fails the check at once."""
 
     def __init__(self, run):
+        super().__init__(run.output)
         self.status = run.status
-        self.output = run.output
         self.text = run.everything()
         expect(run.status >= 0, f"the program {describe_status(run.status)}", self.text)
-        self.entries = [(group, name, body) for group, name, body in ENTRY.findall(run.output)]
-        summary = SUMMARY.search(run.output)
-        expect(summary is not None, "no summary line in the report", self.text)
-        self.failures = int(summary.group(2) or 0)
-        self.tests_ran = int(summary.group(4))
-
-    def names(self, group):
-        return {name for g, name, _ in self.entries if g == group}
-
-    def failed(self):
-        return {name for _, name, body in self.entries if "error: Failure in TEST(" in body}
+        expect(self.summary is not None, "no summary line in the report", self.text)
 
     def body(self, name):
         return next(body for _, n, body in self.entries if n == name)
@@ -251,9 +204,9 @@ class Report:
 def list_report(program, arguments=()):
     """All seven list tests run in verbose form and pass, whatever the command line."""
     report = program.report(arguments)
-    expect(report.names("linked_list") == LIST_TESTS and len(report.entries) == 7,
+    expect(report.names("linked_list") == KINDS["listrunner"].tests and len(report.entries) == 7,
            f"with arguments {list(arguments)}: expected the seven list tests in verbose form", report.text)
-    expect(report.failed() == set() and report.status == 0 and report.tests_ran == 7,
+    expect(report.failed_tests == set() and report.status == 0 and report.tests_ran == 7,
            f"with arguments {list(arguments)}: expected all seven tests to pass, exit status 0", report.text)
     report.expect_no_leak()
 
@@ -273,7 +226,8 @@ SCHEDULER_ENTRY_LINES = re.compile(
 def scheduler_report(program):
     """Runs a scheduler test program and checks what does not depend on the clock."""
     report = program.report()
-    expect(report.names("Scheduler_tests") == SCHEDULER_TESTS and len(report.entries) == 2,
+    scheduler = KINDS["schedrunner"]
+    expect(report.names(scheduler.group) == scheduler.tests and len(report.entries) == 2,
            "expected the two scheduler tests in verbose form", report.text)
     for _, name, body in report.entries:
         lines = SCHEDULER_ENTRY_LINES.match(body)
@@ -282,7 +236,7 @@ def scheduler_report(program):
         expect(lines.group(1) == lines.group(2), f"{name}: the notice names another tick than the announcement",
                report.text)
         rest = lines.group(3)
-        expect(rest == "" or name == CLOCK_TEST, f"{name}: unexpected failure", report.text)
+        expect(rest == "" or name in scheduler.may_fail, f"{name}: unexpected failure", report.text)
         if rest:
             expect(CLOCK_TEST_FAILURE in rest,
                    f"{CLOCK_TEST} failed with another message than the condition \"1 == size\"", report.text)
@@ -301,14 +255,14 @@ def check_schedrunner(program):
 def check_frozen_clock(program):
     """A clock that never moves: the query with a date read at test time finds the event too."""
     report = scheduler_report(program)
-    expect(report.failed() == set() and report.status == 0 and "\nOK (2 tests" in report.output,
+    expect(report.failed_tests == set() and report.status == 0 and "\nOK (2 tests" in report.output,
            "with a clock that never moves both tests must pass, \"OK (2 tests\", exit status 0", report.text)
 
 
 def check_moving_clock(program):
     """A clock that moves on every reading: only the clock-dependent test fails."""
     report = scheduler_report(program)
-    expect(report.failed() == {CLOCK_TEST} and report.status == 1,
+    expect(report.failed_tests == {CLOCK_TEST} and report.status == 1,
            f"with a clock that moves on every reading only {CLOCK_TEST} must fail, exit status 1", report.text)
 
 
@@ -316,7 +270,7 @@ def normalised(report):
     """The report with tick counts, timings and the clock-dependent outcome taken out."""
     text = report.output
     text = re.sub(r"(\.\.\.'\.\.\.)\n[^\n]*" + re.escape(CLOCK_TEST_FAILURE) + r"\n\n", r"\1", text)
-    text = SUMMARY.sub("<summary>", text)
+    text = judge.SUMMARY.sub("<summary>", text)
     return re.sub(r"-?\d+", "<n>", text)
 
 
@@ -328,48 +282,36 @@ def check_same_report(first, second):
            "the two programs' reports differ:\n" + one.output + "\n--- and ---\n" + other.output)
 
 
-def expect_zero_test_run(output, what):
-    """The framework's report of a run in which no test ran (its timing aside)."""
-    ms = re.search(r"filtered out, (\d+) ms\)", output)
-    expect(ms is not None and output == NO_TESTS_RAN.format(ms=ms.group(1)), f"{what}: expected a run of zero tests",
-           output)
-
-
-def expect_usage_text(output, what):
-    expect(output == USAGE, f"{what}: expected the framework's usage text", output)
-
-
-def barerunner_run(program, arguments):
-    """barerunner's zero-test report, exit status 1."""
-    run = program.run(arguments)
-    expect(run.status >= 0, f"with arguments {arguments}: the program {describe_status(run.status)}",
-           run.everything())
-    expect_zero_test_run(run.output, f"with arguments {arguments}")
-    expect(run.status == 1, f"with arguments {arguments}: a run of nothing exits with 1, not {run.status}",
-           run.everything())
+def expect_barerunner_answer(run, what, answer):
+    """barerunner's answer to a command line, judged as `./project run` judges it: a run of zero
+    tests, or the framework's usage text ("usage"); exit status 1 either way."""
+    verdict = judge.judge(BARERUNNER, run.status, run.output, answer)
+    expect(verdict.expected, f"{what}: expected {'the usage text' if answer == 'usage' else 'a run of zero tests'}"
+           f", exit status 1; got {verdict.what}, exit status {run.status}", run.everything())
 
 
 def check_barerunner(program):
-    """The framework alone: a run of zero tests, normal and verbose, and its usage text."""
+    """The framework alone: a run of zero tests, normal and verbose, and its usage text for an
+    unknown option, which shows that the command line reaches the framework."""
     for arguments in ([], ["-v"]):
-        barerunner_run(program, arguments)
-    run = program.run(["-x"])
-    expect_usage_text(run.output, "unknown option")
-    expect(run.status == 1, f"unknown option: expected status 1, got {run.status}", run.output)
+        expect_barerunner_answer(program.run(arguments), f"with arguments {arguments}", "report")
+    expect_barerunner_answer(program.run(["-x"]), "unknown option", "usage")
     expect(not program.coverage_files("*.gc*"), "barerunner must not be instrumented")
 
 
 def check_fault(program, fault):
-    """A faulted list library: exactly the tests the fault fails fail, with their condition texts."""
+    """A faulted list library: exactly the tests the fault fails fail, with their condition texts.
+    (The build refuses an entry that fails no test, or whose exit status is not the number of
+    tests it fails: tests/CMakeLists.txt.)"""
     import json
 
     faults = json.loads(FAULTS_FILE.read_text(encoding="utf-8"))
     expect(fault in faults, f"{fault} is not a fault of {FAULTS_FILE}")
     failing, status = faults[fault]["failing_tests"], faults[fault]["exit_status"]
     report = program.report()
-    expect(report.names("linked_list") == LIST_TESTS, "expected the seven list tests", report.text)
-    expect(report.failed() == set(failing),
-           f"expected exactly {sorted(failing)} to fail, got {sorted(report.failed())}", report.text)
+    expect(report.names("linked_list") == KINDS["listrunner"].tests, "expected the seven list tests", report.text)
+    expect(report.failed_tests == set(failing),
+           f"expected exactly {sorted(failing)} to fail, got {sorted(report.failed_tests)}", report.text)
     for name, condition in failing.items():
         expect(condition in report.body(name), f"{name}: expected the failure message {condition!r}", report.text)
     expect(report.status == status, f"expected exit status {status}, got {report.status}", report.text)
@@ -430,11 +372,7 @@ def check_command_lines(program):
         run = program.run(arguments)
         expect(run.status >= 0, f"{what}: the program {describe_status(run.status)}", run.output)
         if program.kind == BARERUNNER:
-            if bare_answer == "usage":
-                expect_usage_text(run.output, what)
-            else:
-                expect_zero_test_run(run.output, what)
-            expect(run.status == 1, f"{what}: expected exit status 1, got {run.status}", run.output)
+            expect_barerunner_answer(run, what, bare_answer)
         else:
             report = Report(run)
             expect(normalised(report) == normalised(baseline),
@@ -454,7 +392,7 @@ def check_closed_output(program):
                 run = program.run((), stdout=full, stderr=subprocess.PIPE)
         else:
             run = program.run((), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1))
-        expected = complete_run_statuses(program.kind)
+        expected = KINDS[program.kind].exit_statuses()
         expect(run.status in expected,
                f"{what}: the program {describe_status(run.status)}, expected {sorted(expected)}", run.errors)
         expect(run.errors == "", f"{what}: the program wrote to standard error", run.errors)
@@ -464,24 +402,17 @@ def check_closed_output(program):
 
 
 def check_clean_run(program, checker_status):
-    """One verbose run, as a checker such as valgrind runs it: the program ends by itself, prints its
-    summary, exits with the number of failed tests, and fails none but the clock-dependent test;
-    barerunner prints its zero-test report and exits with 1. A checker's own error status
-    differs from the count of failed tests, so its findings fail the check too."""
-    if program.kind == BARERUNNER:
-        barerunner_run(program, ["-v"])
-        print(f"ok {program.kind}: a run of zero tests, exit status 1")
-        return
-    may_fail = TESTS_THAT_MAY_FAIL[program.kind]
-    report = Report(program.run(["-v"], stderr=subprocess.PIPE))
-    expect(checker_status is None or report.status != checker_status,
-           f"the checker reported errors (its exit status {checker_status})", report.text)
-    report.expect_status_counts_failures()
-    expect(report.failed() <= may_fail and report.failures == len(report.failed()),
-           f"failed tests: {sorted(report.failed())} ({report.failures} failures); "
-           f"allowed to fail: {sorted(may_fail) or 'none'}", report.text)
-    expect(report.tests_ran > 0, "no test ran", report.text)
-    print(f"ok {program.kind}: {report.tests_ran} tests ran, failed: {sorted(report.failed()) or 'none'}")
+    """One verbose run, as a checker such as valgrind runs it, judged as `./project run` judges a
+    run of its kind: the program ends by itself, prints its summary, exits with the number of
+    failed tests and fails none but those its kind may fail (barerunner: a run of zero tests,
+    exit status 1). A checker's own error status differs from those, so its findings fail the
+    check too."""
+    run = program.run(["-v"], stderr=subprocess.PIPE)
+    expect(checker_status is None or run.status != checker_status,
+           f"the checker reported errors (its exit status {checker_status})", run.everything())
+    verdict = judge.judge(program.kind, run.status, run.output)
+    expect(verdict.expected, f"{verdict.what}, exit status {run.status}: {verdict.ruling()}", run.everything())
+    print(f"ok {program.name}: {verdict.what}, exit status {run.status}: {verdict.ruling()}")
 
 
 # Each check: what it does with the program, the second program and the arguments.
@@ -499,19 +430,8 @@ CHECKS = {
     "clean-run": lambda p, o, a: check_clean_run(p, a.checker_status),
     "out-of-memory": lambda p, o, a: check_out_of_memory(p, a.case, a.unit, a.record, a.bytes, a.sources),
 }
-# The checks that read or remove the program's coverage data in the build tree, and those whose
-# runs add to it (the probe's abort path is library code that only they reach; the coverage
-# runtime merges the data of runs side by side). The others send the data of their runs aside
-# (Program.send_coverage_data_aside).
-READS_COVERAGE_DATA = {"listrunner", "listrunner-unknown-options", "schedrunner", "same-report", "barerunner",
-                       "closed-output"}
-ADDS_TO_COVERAGE_DATA = {"out-of-memory"}
-# The checks that depend on the program's kind, and the kinds each knows.
-KINDS_OF_CHECK = {
-    "command-lines": set(PROGRAMS),
-    "closed-output": set(PROGRAMS),
-    "clean-run": {BARERUNNER, *TESTS_THAT_MAY_FAIL},
-}
+# The checks that judge a run by the program's kind.
+CHECKS_BY_KIND = {"command-lines", "closed-output", "clean-run"}
 
 
 def outcome(name, check):
@@ -526,10 +446,15 @@ def outcome(name, check):
 
 
 def main():
+    sys.stdout.reconfigure(encoding="utf-8", errors="replace")  # programs' output and verdicts, whatever the locale
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("checks", metavar="CHECK[,CHECK...]",
                         help="the checks to run, one after another in one process: " + ", ".join(sorted(CHECKS)))
     parser.add_argument("program")
+    parser.add_argument("--kind", choices=sorted(KINDS), help="the kind of program (checks " +
+                        ", ".join(sorted(CHECKS_BY_KIND)) + ")")
+    parser.add_argument("--coverage-aside", action="store_true",
+                        help="send the coverage data of the program's runs out of the build tree")
     parser.add_argument("--objects", action="append", default=[], help="a folder of the program's object files")
     parser.add_argument("--other", help="the second program of a check that compares two")
     parser.add_argument("--fault", help="the planted fault of the program (check fault)")
@@ -543,7 +468,6 @@ def main():
     parser.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT_SECONDS, help="seconds a run may take")
     args = parser.parse_args()
     checks = args.checks.split(",")
-    kind = Program(args.program, [], [], 0).kind
     for check in checks:
         if check not in CHECKS:
             parser.error(f"unknown check {check!r}; the checks: {', '.join(sorted(CHECKS))}")
@@ -553,15 +477,15 @@ def main():
             parser.error("the check same-report needs --other")
         if check == "out-of-memory" and not (args.case and args.unit and args.record and args.bytes and args.sources):
             parser.error("the check out-of-memory needs --case, --unit, --record, --bytes and --sources")
-        if check in KINDS_OF_CHECK and kind not in KINDS_OF_CHECK[check]:
-            parser.error(f"the check {check} knows the programs {sorted(KINDS_OF_CHECK[check])}, not {args.program}")
+        if check in CHECKS_BY_KIND and not args.kind:
+            parser.error(f"the check {check} needs --kind")
     emulator = [part for part in args.emulator.split(";") if part]
-    program = Program(args.program, args.objects, emulator, args.timeout)
+    program = Program(args.program, args.objects, emulator, args.timeout, args.kind)
     other = Program(args.other, [], emulator, args.timeout) if args.other else None
     with tempfile.TemporaryDirectory(prefix="coverage-aside-") as aside:
         if other:
             other.send_coverage_data_aside(aside)
-        if not (READS_COVERAGE_DATA | ADDS_TO_COVERAGE_DATA).intersection(checks):
+        if args.coverage_aside:
             program.send_coverage_data_aside(aside)
         return max(outcome(check, lambda: CHECKS[check](program, other, args)) for check in checks)
 

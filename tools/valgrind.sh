@@ -4,28 +4,60 @@ source tools/lib/common.sh
 no_options "$@"
 ensure_packages "${BASE_PACKAGES[@]}" valgrind
 build_preset memcheck
+build=build/memcheck
 
 # somalloc=nouserintercepts leaves the framework's own operator new and delete alone; malloc and
 # free stay intercepted (why: docs/library_tests.md).
 memcheck=(valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=definite
     --errors-for-leak-kinds=definite --soname-synonyms=somalloc=nouserintercepts)
 
-# Each run is judged by the program checks' own reading of its report (check clean-run).
-programs=(listrunner/listrunner schedrunner/schedrunner schedrunner_orig/schedrunner_orig
-    barerunner/barerunner tests/library_tests/library_tests)
-# The library tests on plain malloc, where memcheck sees an overrun of any size past a block.
-[[ -x build/memcheck/tests/library_tests/library_tests_plain ]] &&
-    programs+=(tests/library_tests/library_tests_plain)
+# The programs this lane runs: the four, the library tests, and the library tests on plain malloc,
+# where memcheck sees an overrun of any size past a block.
+programs=(listrunner schedrunner schedrunner_orig barerunner library_tests library_tests_plain)
+# Its canaries: test programs whose tests pass, each committing one fault that only memcheck sees,
+# with the words of memcheck's finding.
+declare -A canaries=(
+    [valgrind_canary_untracked_leak]="definitely lost"
+    [valgrind_canary_freed_read]="Invalid read"
+)
 
-emulator=$(IFS=';' && echo "${memcheck[*]}")
+# What the build made: name, kind and path of each test program (tests/CMakeLists.txt), so that a
+# program the preset no longer builds is missed here and a stale binary in the folder never runs.
+declare -A kind_of=() path_of=()
+while IFS=$'\t' read -r name kind path; do
+    kind_of[$name]=$kind path_of[$name]=$path
+done <"$build/test_programs.tsv"
+missing=()
+for name in "${programs[@]}" "${!canaries[@]}"; do
+    [[ -n ${path_of[$name]:-} && -x ${path_of[$name]} ]] || missing+=("$name")
+done
+if ((${#missing[@]})); then
+    echo "The valgrind lane FAILED: the memcheck build did not make ${missing[*]} ($build/test_programs.tsv)" >&2
+    exit 1
+fi
+
+# clean_run NAME: the program checks' own judgement of one run under memcheck (check clean-run).
+clean_run() {
+    python3 tests/check_programs.py clean-run "${path_of[$1]}" --kind "${kind_of[$1]}" \
+        --emulator "$(IFS=';' && echo "${memcheck[*]}")" --checker-status 99 --timeout 900
+}
+
 failed=()
-for program in "${programs[@]}"; do
-    echo "== memcheck: $program"
-    python3 tests/check_programs.py clean-run "build/memcheck/$program" --emulator "$emulator" \
-        --checker-status 99 --timeout 900 || failed+=("$program")
+for name in "${!canaries[@]}"; do
+    echo "== memcheck canary: $name (memcheck must report \"${canaries[$name]}\")"
+    if output=$(clean_run "$name" 2>&1) || [[ $output != *"${canaries[$name]}"* ]]; then
+        printf '%s\n' "$output"
+        echo "CANARY PASSED $name: memcheck, as this lane runs it, did not report \"${canaries[$name]}\""
+        failed+=("canary $name")
+    fi
+done
+for name in "${programs[@]}"; do
+    echo "== memcheck: $name"
+    clean_run "$name" || failed+=("$name")
 done
 if ((${#failed[@]})); then
     echo "The valgrind lane FAILED under memcheck: ${failed[*]}" >&2
     exit 1
 fi
-echo "The valgrind lane passed: ${#programs[@]} programs ran clean under memcheck."
+echo "The valgrind lane passed: ${#programs[@]} programs ran clean under memcheck, and memcheck found" \
+    "the fault of each of its ${#canaries[@]} canaries."
