@@ -68,19 +68,21 @@ fi
 set -m
 events=
 watcher=
-stop() {
-    trap - INT TERM
-    if [[ -n $run_pid ]]; then kill -TERM -- "-$run_pid" 2>/dev/null || true; fi
-    if [[ -n $watcher ]]; then kill "$watcher" 2>/dev/null || true; fi
-    wait || true
-    echo "watch stopped"
-    exit 0
+# On any exit: the run going on and inotifywait are ended, and waited for.
+end_children() {
+    {
+        if [[ -n $run_pid ]]; then kill -TERM -- "-$run_pid" || true; fi
+        if [[ -n $watcher ]]; then kill "$watcher" || true; fi
+        wait || true
+    } 2>/dev/null # not job control's notice of the run it ended
 }
-trap stop INT TERM
+trap end_children EXIT
+# Ctrl-C (or a TERM) is how the watch is meant to end: a success.
+trap 'echo "watch stopped"; exit 0' INT TERM
 
 # The kernel's notifications of the tree's files, build folders and git's own left out: one path
-# per line as each file is written, moved into place or removed. It ignores Ctrl-C, which the
-# trap above answers by stopping it.
+# per line as each file is written, moved into place or removed. It ignores Ctrl-C: the watch
+# ends it when it stops.
 exec {events}< <(trap '' INT; exec inotifywait -m -r --format '%w%f' -e close_write -e moved_to -e moved_from -e delete \
     --exclude '^\./(build[^/]*|\.git)(/|$)' . 2>&1)
 watcher=$!

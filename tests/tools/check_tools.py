@@ -23,7 +23,8 @@ import tempfile
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
-STEP_SECONDS = 600
+STEP_SECONDS = 600  # a command that builds a copy afresh
+RUN_SECONDS = 60  # one run of the watch after its first, which builds the copy afresh
 
 
 def fail(message):
@@ -143,7 +144,7 @@ class Watch:
                 return line.rstrip("\n")
         return None
 
-    def expect(self, number, outcome, seconds=STEP_SECONDS):
+    def expect(self, number, outcome, seconds=RUN_SECONDS):
         verdict = self.next_verdict(seconds)
         if verdict is None or not verdict.startswith(f"run {number}: {outcome}"):
             fail(f"expected the verdict 'run {number}: {outcome} ...', got {verdict!r}; the watch's output:\n"
@@ -152,15 +153,16 @@ class Watch:
 
 
 def session_processes(session):
-    """The /proc/<pid>/stat lines of the live processes of a session."""
-    found = []
+    """{pid: command line} of the live processes of a session."""
+    found = {}
     for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
         try:
             fields = stat.read_text().rsplit(")", 1)[1].split()
+            command = (stat.parent / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace")
         except (OSError, IndexError):
             continue  # ended meanwhile
         if fields[0] != "Z" and int(fields[3]) == session:
-            found.append(stat.read_text().strip())
+            found[int(stat.parent.name)] = command
     return found
 
 
@@ -173,7 +175,7 @@ def check_watch():
         broken_test = original_test.replace('{Time8AM, "08:00"}', '{Time8AM, "08:01"}')
         watch = Watch(copy)
         try:
-            watch.expect(1, "passed")
+            watch.expect(1, "passed", STEP_SECONDS)
             test.write_text(broken_test)
             verdict = watch.expect(2, "FAILED")
             for shown in ("library_tests.DayTime.every_slot_reads_as_its_24_hour_time",
@@ -203,14 +205,23 @@ def check_watch():
             status = watch.process.wait(timeout=5)
             took = time.monotonic() - stopped
         finally:
-            if watch.process.poll() is None:
-                os.killpg(watch.process.pid, signal.SIGKILL)
+            for pid in [watch.process.pid] + list(session_processes(watch.process.pid)):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
         rest = watch.process.stdout.read()
         if status != 0:
             fail(f"watch ended with status {status} on Ctrl-C, expected 0:\n" + "".join(watch.lines) + rest)
+        output = "".join(watch.lines) + rest
+        stray = [line for line in output.splitlines()
+                 if not re.fullmatch(r"watching .*|run \d+: (passed|FAILED|FAILED to build) \(\d+\.\d\d sec\).*|watch stopped", line)]
+        if stray:
+            fail(f"the watch printed more than its verdict lines: {stray}")
         if took > 2:
             fail(f"watch took {took:.1f} s to stop on Ctrl-C")
-        left = session_processes(watch.process.pid)
+        time.sleep(0.2)
+        left = list(session_processes(watch.process.pid).values())
         if left:
             fail(f"processes of the watch are left running after it stopped: {left}")
     print("watch: failed on a broken test, passed on its revert, one more run for saves during a run, "
