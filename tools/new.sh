@@ -33,8 +33,10 @@ case $library in
 esac
 tests_dir=tests/library_tests/src
 
+export LC_ALL=C # the letters below are ASCII's, and so is a change of case, whatever the locale
 [[ $name =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] ||
     refuse "'$name' is not a C identifier (letters, digits and _, not starting with a digit)"
+((${#name} <= 64)) || refuse "'${name:0:20}...' is longer than 64 characters"
 
 # Taken: every file name of both libraries and of the library tests, and every test group, in any
 # case (a name that differs in case only is the same file on Windows).

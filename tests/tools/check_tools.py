@@ -81,6 +81,8 @@ REFUSALS = [
     (["scheduler", "2x"], "'2x' is not a C identifier"),
     (["scheduler", "my-unit"], "'my-unit' is not a C identifier"),
     (["scheduler", ""], "'' is not a C identifier"),
+    (["list", "\u00c9lan"], "'\u00c9lan' is not a C identifier"),
+    (["list", "x" * 65], "'xxxxxxxxxxxxxxxxxxxx...' is longer than 64 characters"),
     (["list", "Date"], "'Date' exists already"),
     (["scheduler", "date"], "'date' exists already"),
     (["scheduler", "LINKED_LIST"], "'LINKED_LIST' exists already"),
