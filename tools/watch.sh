@@ -60,13 +60,7 @@ run_once() {
     ((status == 0))
 }
 
-if [[ -n $once ]]; then
-    run_once
-    exit
-fi
-
 set -m
-events=
 watcher=
 # On any exit: the run going on and inotifywait are ended, and waited for.
 end_children() {
@@ -77,6 +71,10 @@ end_children() {
     } 2>/dev/null # not job control's notice of the run it ended
 }
 trap end_children EXIT
+if [[ -n $once ]]; then
+    run_once
+    exit
+fi
 # Ctrl-C (or a TERM) is how the watch is meant to end: a success.
 trap 'echo "watch stopped"; exit 0' INT TERM
 
@@ -86,7 +84,14 @@ trap 'echo "watch stopped"; exit 0' INT TERM
 exec {events}< <(trap '' INT; exec inotifywait -m -r --format '%w%f' -e close_write -e moved_to -e moved_from -e delete \
     --exclude '^\./(build[^/]*|\.git)(/|$)' . 2>&1)
 watcher=$!
-while read -r line <&"$events" && [[ $line != "Watches established." ]]; do :; done
+line='' last=''
+until [[ $line == "Watches established." ]]; do
+    [[ -z $line ]] || last=$line
+    if ! read -r line <&"$events"; then
+        echo "error: inotifywait could not watch the tree${last:+: $last}" >&2
+        exit 1
+    fi
+done
 
 # saved SECONDS: reads the paths that come until SECONDS pass with none; true when any of them
 # is relevant. A save is often several events (an editor writes, renames, removes a backup).
