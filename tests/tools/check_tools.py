@@ -231,6 +231,8 @@ def check_watch():
 
 
 def main(arguments):
+    # Stopped from outside (a time limit), the check still ends its watch and removes its copy.
+    signal.signal(signal.SIGTERM, lambda *_: fail("stopped by SIGTERM"))
     if arguments[:1] == ["new"] and len(arguments) == 3:
         check_new(*arguments[1:])
     elif arguments == ["refusals"]:
