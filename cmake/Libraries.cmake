@@ -8,7 +8,8 @@ set(LIST_LIBRARY_DIR "${PROJECT_ROOT_DIR}/common_c")
 set(SCHEDULER_LIBRARY_DIR "${PROJECT_ROOT_DIR}/scheduler_c/src")
 
 # The list library's units, and the scheduler library's own (a scheduler program needs both).
-set(LIST_LIBRARY_UNITS "${LIST_LIBRARY_DIR}/linked_list.c")
+set(LIST_LIBRARY_UNITS
+    "${LIST_LIBRARY_DIR}/linked_list.c")
 set(SCHEDULER_LIBRARY_UNITS
     "${SCHEDULER_LIBRARY_DIR}/Date.c"
     "${SCHEDULER_LIBRARY_DIR}/DayTime.c"

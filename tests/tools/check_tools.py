@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""Checks of `./project new` and `./project watch`, each in a throwaway copy of the checkout.
+
+    check_tools.py new LIBRARY NAME   the unit that `new` writes passes `test`, its coverage is
+                                      complete and its every mutant is killed
+    check_tools.py refusals           `new` refuses each bad name with one line and writes nothing
+    check_tools.py watch              `watch` turns failed on a broken test and passed on its
+                                      revert, reruns on header saves, runs once more for saves
+                                      made during a run, and stops on Ctrl-C with status 0
+
+The copy is every file of the checkout but its build folders and git's, at a deep path; each
+step has a time limit. Prints "FAILED: ..." and exits with 1 on the first check that fails.
+"""
+import os
+import pathlib
+import re
+import selectors
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
+STEP_SECONDS = 600  # a command that builds a copy afresh
+RUN_SECONDS = 60  # one run of the watch after its first, which builds the copy afresh
+
+
+def fail(message):
+    print(f"FAILED: {message}")
+    sys.exit(1)
+
+
+def copy_of_checkout(where):
+    copy = pathlib.Path(where, *[f"folder_{level}_of_a_deep_checkout_path" for level in range(1, 5)], "project")
+    shutil.copytree(ROOT, copy, symlinks=True,
+                    ignore=shutil.ignore_patterns("build", "build-*", ".git", "__pycache__"))
+    return copy
+
+
+def project(copy, *arguments, expect=0):
+    """Runs ./project in the copy; returns its output (standard output and error together)."""
+    command = ["./project", *arguments]
+    done = subprocess.run(command, cwd=copy, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True, timeout=STEP_SECONDS)
+    if done.returncode != expect:
+        print(done.stdout[-4000:])
+        fail(f"{' '.join(command)}: exit status {done.returncode}, expected {expect}")
+    return done.stdout
+
+
+def check_new(library, name):
+    folder = {"list": "common_c", "scheduler": "scheduler_c/src"}[library]
+    unit = f"{folder}/{name}.c"
+    with tempfile.TemporaryDirectory() as where:
+        copy = copy_of_checkout(where)
+        output = project(copy, "new", library, name)
+        for file in (f"{folder}/{name}.h", unit, f"tests/library_tests/src/{name}_tests.cpp"):
+            if f"wrote {file}\n" not in output or not (copy / file).is_file():
+                fail(f"`new` did not write {file} or did not say so:\n{output}")
+        if "next: ./project test" not in output:
+            fail(f"`new` did not name the next command:\n{output}")
+        project(copy, "test")
+        entries = (copy / "build/default/ctest.log").read_text()
+        if not re.search(rf"library_tests\.{name}\.\S+ \.+ +Passed", entries):
+            fail(f"the suite ran no passing test of the group {name}")
+        coverage = project(copy, "coverage")
+        if not re.search(rf"^{re.escape(unit)} +(\d+) +\1 +100%", coverage, re.MULTILINE):
+            fail(f"the whole suite's coverage report does not show {unit} at 100 %:\n{coverage}")
+        mutation = project(copy, "mutation", "--only", unit)
+        killed = re.search(r"^(\d+) mutants: \1 killed", mutation, re.MULTILINE)
+        if not killed or killed.group(1) == "0":
+            fail(f"the mutants of {unit} were not all generated and killed:\n{mutation}")
+    print(f"`new {library} {name}`: its test passes, its coverage is complete, {killed.group(1)} mutants killed")
+
+
+# Each bad command line and the refusal it must print.
+REFUSALS = [
+    (["list", "../x"], "'../x' is not a C identifier"),
+    (["scheduler", "2x"], "'2x' is not a C identifier"),
+    (["scheduler", "my-unit"], "'my-unit' is not a C identifier"),
+    (["scheduler", ""], "'' is not a C identifier"),
+    (["list", "\u00c9lan"], "'\u00c9lan' is not a C identifier"),
+    (["list", "x" * 65], "'xxxxxxxxxxxxxxxxxxxx...' is longer than 64 characters"),
+    (["list", "Date"], "'Date' exists already"),
+    (["scheduler", "date"], "'date' exists already"),
+    (["scheduler", "LINKED_LIST"], "'LINKED_LIST' exists already"),
+    (["list", "schedulermemory"], "'schedulermemory' exists already"),
+    (["list", "StdoutCapture"], "'StdoutCapture' exists already"),
+    (["scheduler", "TrackedAllocation"], "'TrackedAllocation' exists already"),
+    (["scheduler", "time"], "'time' would hide the system header <time.h>"),
+    (["list", "Stdio"], "'Stdio' would hide the system header <stdio.h>"),
+    (["tree", "Reminder"], "unknown library 'tree'"),
+    (["List", "Reminder"], "unknown library 'List'"),
+]
+
+
+def snapshot(copy):
+    return {path: path.read_bytes() for path in copy.rglob("*") if path.is_file()}
+
+
+def check_refusals():
+    with tempfile.TemporaryDirectory() as where:
+        copy = copy_of_checkout(where)
+        # The library's folder a link to outside the checkout: the files would land there.
+        outside = pathlib.Path(where, "outside")
+        shutil.copytree(copy / "common_c", outside)
+        shutil.move(copy / "common_c", copy / "common_c.real")
+        (copy / "common_c").symlink_to(outside)
+        cases = REFUSALS + [(["list", "Reminder"], "common_c/Reminder.h would be written outside the checkout")]
+        before = snapshot(copy), snapshot(outside)
+        for arguments, refusal in cases:
+            output = project(copy, "new", *arguments, expect=2)
+            if output != f"error: {refusal}" and not (output.startswith(f"error: {refusal}")
+                                                     and output.count("\n") == 1):
+                fail(f"`new {' '.join(arguments)}` printed {output!r}, expected one line 'error: {refusal}...'")
+            if (snapshot(copy), snapshot(outside)) != before:
+                fail(f"`new {' '.join(arguments)}` refused, but changed files")
+    print(f"`new` refused all {len(cases)} bad command lines, writing nothing")
+
+
+class Watch:
+    """`./project watch` running in the copy, in a session of its own, as under a terminal."""
+
+    def __init__(self, copy):
+        self.process = subprocess.Popen(["./project", "watch"], cwd=copy, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                        start_new_session=True,
+                                        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+        self.selector = selectors.DefaultSelector()
+        self.selector.register(self.process.stdout, selectors.EVENT_READ)
+        self.lines = []
+
+    def next_verdict(self, seconds):
+        """The next "run N: ..." line within `seconds`, or None."""
+        deadline = time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0:
+            if not self.selector.select(left):
+                break
+            line = self.process.stdout.readline()
+            if not line:
+                fail("watch ended by itself:\n" + "".join(self.lines))
+            self.lines.append(line)
+            if line.startswith("run "):
+                return line.rstrip("\n")
+        return None
+
+    def expect(self, number, outcome, seconds=RUN_SECONDS):
+        verdict = self.next_verdict(seconds)
+        if verdict is None or not verdict.startswith(f"run {number}: {outcome}"):
+            fail(f"expected the verdict 'run {number}: {outcome} ...', got {verdict!r}; the watch's output:\n"
+                 + "".join(self.lines))
+        return verdict
+
+
+def session_processes(session):
+    """{pid: command line} of the live processes of a session."""
+    found = {}
+    for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        try:
+            fields = stat.read_text().rsplit(")", 1)[1].split()
+            command = (stat.parent / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace")
+        except (OSError, IndexError):
+            continue  # ended meanwhile
+        if fields[0] != "Z" and int(fields[3]) == session:
+            found[int(stat.parent.name)] = command
+    return found
+
+
+def check_watch():
+    with tempfile.TemporaryDirectory() as where:
+        copy = copy_of_checkout(where)
+        test = copy / "tests/library_tests/src/DayTime_tests.cpp"
+        header = copy / "scheduler_c/src/DayTime.h"
+        original_test, original_header = test.read_text(), header.read_text()
+        broken_test = original_test.replace('{Time8AM, "08:00"}', '{Time8AM, "08:01"}')
+        watch = Watch(copy)
+        try:
+            watch.expect(1, "passed", STEP_SECONDS)
+            test.write_text(broken_test)
+            verdict = watch.expect(2, "FAILED")
+            for shown in ("library_tests.DayTime.every_slot_reads_as_its_24_hour_time",
+                          'expected <08:01>', "DayTime_tests.cpp"):
+                if shown not in verdict:
+                    fail(f"the failed verdict does not show {shown!r}: {verdict}")
+            test.write_text(original_test)
+            time.sleep(0.3)  # run 3 is building library_tests: three header saves during it
+            for save in range(3):
+                header.write_text(original_header + f"/* save {save} */\n")
+                time.sleep(0.05)
+            watch.expect(3, "passed")
+            watch.expect(4, "passed")
+            extra = watch.next_verdict(3)
+            if extra is not None:
+                fail(f"the saves during run 3 made more than one more run: {extra}")
+            header.write_text(original_header + "#error a header saved while the watch waits\n")
+            if "a header saved while the watch waits" not in watch.expect(5, "FAILED to build"):
+                fail("the verdict of a failed build does not show the compiler's error")
+            header.write_text(original_header)
+            watch.expect(6, "passed")
+            # Ctrl-C reaches every process of the terminal's foreground group.
+            header.write_text(original_header + "/* one more save: Ctrl-C comes during its run */\n")
+            time.sleep(0.3)
+            stopped = time.monotonic()
+            os.killpg(watch.process.pid, signal.SIGINT)
+            status = watch.process.wait(timeout=5)
+            took = time.monotonic() - stopped
+        finally:
+            for pid in [watch.process.pid] + list(session_processes(watch.process.pid)):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        rest = watch.process.stdout.read()
+        if status != 0:
+            fail(f"watch ended with status {status} on Ctrl-C, expected 0:\n" + "".join(watch.lines) + rest)
+        output = "".join(watch.lines) + rest
+        stray = [line for line in output.splitlines()
+                 if not re.fullmatch(r"watching .*|run \d+: (passed|FAILED|FAILED to build) \(\d+\.\d\d sec\).*|watch stopped", line)]
+        if stray:
+            fail(f"the watch printed more than its verdict lines: {stray}")
+        if took > 2:
+            fail(f"watch took {took:.1f} s to stop on Ctrl-C")
+        time.sleep(0.2)
+        left = list(session_processes(watch.process.pid).values())
+        if left:
+            fail(f"processes of the watch are left running after it stopped: {left}")
+    print("watch: failed on a broken test, passed on its revert, one more run for saves during a run, "
+          "a header save seen, stopped on Ctrl-C with status 0")
+
+
+def main(arguments):
+    # Stopped from outside (a time limit), the check still ends its watch and removes its copy.
+    signal.signal(signal.SIGTERM, lambda *_: fail("stopped by SIGTERM"))
+    if arguments[:1] == ["new"] and len(arguments) == 3:
+        check_new(*arguments[1:])
+    elif arguments == ["refusals"]:
+        check_refusals()
+    elif arguments == ["watch"]:
+        check_watch()
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

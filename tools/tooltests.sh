@@ -1,0 +1,11 @@
+# about: check ./project new and ./project watch, each in a throwaway copy of the checkout (a minute or two)
+set -euo pipefail
+source tools/lib/common.sh
+no_options "$@"
+ensure_packages "${BASE_PACKAGES[@]}" inotify-tools clang-format-14
+
+# build/default holds the ctest configuration; the checks build their copies themselves. ctest's
+# whole output goes to build/tools/ctest.log.
+build_preset default
+mkdir -p build/tools
+run_suite tools "The checks of new and watch"
