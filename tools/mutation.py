@@ -32,6 +32,7 @@ usage: mutation.py [--changed] [--jobs N] [--only TEXT] [--list]
 """
 import argparse
 import concurrent.futures
+import difflib
 import json
 import os
 import pathlib
@@ -416,10 +417,13 @@ def schemata(path, mutants, numbers):
 
 
 def write_if_changed(path, text):
-    """Writes the file only when its text changes, so that the build stays incremental."""
-    if not path.is_file() or path.read_text() != text:
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(text)
+    """Writes the file only when its text changes, so that the build stays incremental; True when
+    it wrote."""
+    if path.is_file() and path.read_text() == text:
+        return False
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(text)
+    return True
 
 
 def write_schemata(mutants_by_unit, numbers):
@@ -439,6 +443,38 @@ def write_schemata(mutants_by_unit, numbers):
             wanted.add(SCHEMATA / unit)
     for stale in [p for p in SCHEMATA.rglob("*") if p.is_file() and p not in wanted]:
         stale.unlink()  # a unit or header removed from the working tree
+
+
+def unit_copies():
+    """(copy, schemata unit) of each copy of a schemata unit that the build makes and compiles:
+    a faulted build's or the deep-path build's."""
+    units = {path.name: path for path in SCHEMATA.rglob("*.c")}
+    copies = []
+    for entry in json.loads((BUILD / "compile_commands.json").read_text()):
+        copy = pathlib.Path(entry["directory"], entry["file"]).resolve()
+        unit = units.get(copy.name)
+        if unit is not None and copy != unit.resolve():
+            copies.append((copy, unit))
+    return copies
+
+
+def fault_headers(copies):
+    """A copy that differs from its schemata unit (a faulted build's) gets, beside it, a header of
+    mutant copies with the same change: a mutant then runs with the fault, as it does when the
+    fault is put into a copy of the mutated unit. The copies must be up to date; the ones whose
+    header changes are touched, to be compiled again."""
+    for copy, unit in copies:
+        header = unit.with_name(unit.stem + "_mutants.h")
+        original, changed = unit.read_text().splitlines(True), copy.read_text().splitlines(True)
+        if original == changed or not header.is_file():
+            continue
+        text = header.read_text()
+        for tag, i1, i2, j1, j2 in difflib.SequenceMatcher(None, original, changed, autojunk=False).get_opcodes():
+            if tag != "equal":
+                context = max(0, i1 - 1) if i1 == i2 else i1  # an insertion goes after the line before it
+                text = text.replace("".join(original[context:i2]), "".join(original[context:i1] + changed[j1:j2]))
+        if write_if_changed(copy.with_name(header.name), text):
+            copy.touch()
 
 
 def numbering(mutants):
@@ -480,14 +516,24 @@ def read_equivalents():
 # ---------------------------------------------------------------- building
 
 def configure_and_build(jobs):
-    """(True, '') or (False, the build's output)."""
-    if not (BUILD / "build.ninja").is_file():
-        done = subprocess.run(["cmake", "--preset", PRESET], cwd=ROOT, capture_output=True, text=True)
-        if done.returncode != 0:
-            return False, done.stdout + done.stderr
-    done = subprocess.run(["cmake", "--build", "--preset", PRESET, "--parallel", str(jobs)], cwd=ROOT,
-                          capture_output=True, text=True)
-    return done.returncode == 0, done.stdout + done.stderr
+    """(True, '') or (False, the output of what failed): the build's copies of the units first,
+    then the headers beside the faulted ones, then everything."""
+    def step(command):
+        done = subprocess.run(command, cwd=ROOT, capture_output=True, text=True)
+        return done.returncode == 0, done.stdout + done.stderr
+
+    if not (BUILD / "compile_commands.json").is_file():
+        configured, output = step(["cmake", "--preset", PRESET])
+        if not configured:
+            return False, output
+    copies = unit_copies()
+    if copies:
+        made, output = step(["cmake", "--build", str(BUILD), "--parallel", str(jobs), "--target",
+                             *[copy.relative_to(BUILD.resolve()).as_posix() for copy, _ in copies]])
+        if not made:
+            return False, output
+        fault_headers(copies)
+    return step(["cmake", "--build", "--preset", PRESET, "--parallel", str(jobs)])
 
 
 def uncompiled(output, mutants, numbers):
@@ -542,7 +588,8 @@ LOCKS_GUARD = threading.Lock()
 
 
 def run_entry(entry, environment, timeout):
-    """(passed, seconds): the entry's command as ctest runs it, with `environment` added."""
+    """(passed, seconds, how it failed or ''): the entry's command as ctest runs and judges it,
+    with `environment` added."""
     with LOCKS_GUARD:
         locks = [LOCKS.setdefault(name, threading.Lock()) for name in entry.locks]
     for lock in locks:
@@ -557,11 +604,15 @@ def run_entry(entry, environment, timeout):
         except subprocess.TimeoutExpired:
             os.killpg(process.pid, signal.SIGKILL)  # the entry and every program it started
             process.communicate()
-            return False, time.monotonic() - started
+            return False, time.monotonic() - started, f"timed out after {timeout:.1f} s"
         seconds = time.monotonic() - started
-        failed = process.returncode != 0 or (entry.fail_pattern is not None
-                                             and entry.fail_pattern.search(output.decode(errors="replace")))
-        return not failed, seconds
+        if process.returncode < 0:
+            return False, seconds, f"ended by signal {-process.returncode}"
+        if process.returncode != 0:
+            return False, seconds, f"exit status {process.returncode}"
+        if entry.fail_pattern is not None and entry.fail_pattern.search(output.decode(errors="replace")):
+            return False, seconds, "its output reports a failure"
+        return True, seconds, ""
     finally:
         for lock in reversed(locks):
             lock.release()
@@ -570,14 +621,14 @@ def run_entry(entry, environment, timeout):
 # ---------------------------------------------------------------- trying the mutants
 
 def try_mutant(mutant, number, selection, scratch):
-    """(outcome, the entry that killed it or None, the tokens its copies recorded)."""
+    """(outcome, the entry that killed it and how, or None; the tokens its copies recorded)."""
     reached = pathlib.Path(tempfile.mkdtemp(prefix="reached-", dir=scratch))
     environment = {"MUTANT": f"{mutant.path}:{number}", "MUTATION_REACHED": str(reached)}
     killer = None
     for entry in selection:
-        passed, _ = run_entry(entry, environment, entry.timeout)
+        passed, _, how = run_entry(entry, environment, entry.timeout)
         if not passed:
-            killer = entry
+            killer = f"{entry.name} ({how})"
             break
     tokens = {p.name for p in reached.iterdir()}
     return ("killed" if killer else "survived"), killer, tokens
@@ -628,6 +679,10 @@ def main():
             print("  " + difference)
         return 2
 
+    changed = changed_lines() if args.changed else None
+    if changed is not None and not any(changed.get(unit) for unit in changed if unit.endswith(".c")):
+        print("No line of a library unit differs from HEAD: no mutant to try.")
+        return 0
     sources = [p.relative_to(ROOT).as_posix() for p in library_sources()]
     all_mutants = [m for unit in sources if unit.endswith(".c") for m in find_mutants(unit, clock_t_names)]
     numbers = numbering(all_mutants)
@@ -651,13 +706,13 @@ def main():
         if unit.endswith(".c") and unit not in units:
             print(f"note: no target of the {PRESET} preset compiles {unit}; it is not mutated")
     mutants = [m for m in all_mutants if m.path in units and args.only in f"{m.path}:{m.line}: {m.function}"]
-    if args.changed:
-        changed = changed_lines()
+    if changed is not None:
         texts = {unit: (ROOT / unit).read_text() for unit in changed if unit.endswith(".c")}
         lines = lambda m: set(range(m.line, m.line + texts[m.path].count("\n", m.start, m.end) + 1))
         mutants = [m for m in mutants if m.path in texts and changed[m.path] & lines(m)]
         if not mutants:
-            print("No library line with a mutant differs from HEAD: no mutant to try.")
+            lines = sum(len(numbers) for numbers in changed.values())
+            print(f"{lines} changed lines of the library units, none with a mutant: no mutant to try.")
             return 0
     if args.list:
         print("\n".join(describe(m) for m in mutants))
@@ -674,7 +729,7 @@ def main():
         # The unmutated suite: every entry passes, and records the mutated functions it executes.
         def baseline(entry):
             probe = pathlib.Path(tempfile.mkdtemp(prefix="probe-", dir=scratch))
-            passed, entry.duration = run_entry(entry, {"MUTATION_PROBE": str(probe)}, None)
+            passed, entry.duration, _ = run_entry(entry, {"MUTATION_PROBE": str(probe)}, None)
             entry.functions = frozenset(p.name for p in probe.iterdir())
             return entry, passed
         failing = [e.name for e, passed in pool.map(baseline, entries) if not passed]
@@ -703,7 +758,7 @@ def main():
                 rest = [e for e in entries if e not in selection]
                 outcome_rest, killer_rest, _ = try_mutant(mutant, numbers[mutant.key], rest, scratch)
                 if outcome_rest == "killed":
-                    problem = f"the selection skipped {killer_rest.name}, which kills it"
+                    problem = f"the selection skipped {killer_rest.split(' (')[0]}, which kills it"
             return mutant, outcome, killer, problem
 
         results = []
@@ -721,7 +776,7 @@ def main():
                     outcome = "switching fault: " + problem
                 elif outcome == "survived" and mutant.key in equivalents:
                     outcome = "survived (equivalent: " + equivalents[mutant.key] + ")"
-                by = f" by {killer.name}" if killer else ""
+                by = f" by {killer}" if killer else ""
                 print(f"{describe(mutant)}: {outcome}{by}", file=log, flush=True)
                 results.append((mutant, outcome, problem))
                 if outcome in ("survived",) or problem:
