@@ -522,7 +522,9 @@ def configure_and_build(jobs):
         done = subprocess.run(command, cwd=ROOT, capture_output=True, text=True)
         return done.returncode == 0, done.stdout + done.stderr
 
-    if not (BUILD / "compile_commands.json").is_file():
+    cache = BUILD / "CMakeCache.txt"
+    if (not (BUILD / "compile_commands.json").is_file() or not cache.is_file()
+            or (ROOT / "CMakePresets.json").stat().st_mtime > cache.stat().st_mtime):
         configured, output = step(["cmake", "--preset", PRESET])
         if not configured:
             return False, output
@@ -583,6 +585,9 @@ def read_entries():
     return entries
 
 
+# The variables that choose a mutant or record what ran: the run sets them, never inherits them.
+SWITCHES = ("MUTANT", "MUTATION_REACHED", "MUTATION_PROBE")
+INHERITED = {name: value for name, value in os.environ.items() if name not in SWITCHES}
 LOCKS = {}
 LOCKS_GUARD = threading.Lock()
 
@@ -596,7 +601,7 @@ def run_entry(entry, environment, timeout):
         lock.acquire()
     try:
         started = time.monotonic()
-        process = subprocess.Popen(entry.command, cwd=entry.directory, env={**os.environ, **environment},
+        process = subprocess.Popen(entry.command, cwd=entry.directory, env={**INHERITED, **environment},
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                    start_new_session=True)
         try:
@@ -804,7 +809,7 @@ def main():
         for mutant, problem in faults:
             print(f"error: {describe(mutant)}: {problem}")
         print(f"The mutation run FAILED: the mutant schemata or the selection of entries is wrong "
-              f"for {len(faults)} mutants.")
+              f"for {len(faults)} mutant{'s' if len(faults) > 1 else ''}.")
         return 2
     if unlisted:
         if args.changed:
