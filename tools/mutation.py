@@ -684,7 +684,11 @@ def main():
             print("  " + difference)
         return 2
 
-    changed = changed_lines() if args.changed else None
+    try:
+        changed = changed_lines() if args.changed else None
+    except (OSError, subprocess.CalledProcessError):
+        print("error: --changed compares the working tree with HEAD: it needs git and a checkout with a commit")
+        return 2
     if changed is not None and not any(changed.get(unit) for unit in changed if unit.endswith(".c")):
         print("No line of a library unit differs from HEAD: no mutant to try.")
         return 0
