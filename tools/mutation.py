@@ -383,6 +383,11 @@ def schemata(path, mutants, numbers):
     code = masked(text)
     header_name = pathlib.Path(path).stem + "_mutants.h"
     copies = [SCHEMATA_HELPERS.format(unit=path, count=max(numbers.values()))]
+    # A mutant may well leave a parameter or a variable unused, or an if with no statement.
+    copies.append("#pragma GCC diagnostic ignored \"-Wunused-parameter\"\n"
+                  "#pragma GCC diagnostic ignored \"-Wunused-variable\"\n"
+                  "#pragma GCC diagnostic ignored \"-Wunused-but-set-variable\"\n"
+                  "#pragma GCC diagnostic ignored \"-Wempty-body\"\n")
     insertions = []
     for name, returns, parameters, names, start, body_start, body_end in function_parts(text, code):
         own = [m for m in mutants if body_start <= m.start < body_end]
