@@ -358,8 +358,8 @@ static void mutation_schemata_reached(const char *token)
 
 
 def function_parts(text, code):
-    """(name, return type, parameter names, header start, body start, body end) of every function
-    definition, found as function_bodies finds them."""
+    """(name, return type, parameter list, parameter names, header start, body start, body end) of
+    every function definition, found as function_bodies finds them."""
     parts = []
     for name, _, body_start, body_end in function_bodies(code):
         header = re.search(r"([\w\s\*]*?)\b(\w+)\s*\(([^;{}()]*)\)\s*$", code[:body_start])
