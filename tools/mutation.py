@@ -575,14 +575,16 @@ def read_entries():
     done = subprocess.run(["ctest", "--preset", PRESET, "--show-only=json-v1"], cwd=ROOT,
                           capture_output=True, text=True)
     if done.returncode != 0:
-        sys.exit(f"error: ctest cannot list the entries:\n{done.stderr}")
+        print(f"error: ctest cannot list the entries:\n{done.stderr}")
+        sys.exit(2)
     entries = []
     for test in json.loads(done.stdout)["tests"]:
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
         unknown = set(properties) - KNOWN_PROPERTIES
         if unknown:
-            sys.exit(f"error: entry {test['name']} has {', '.join(sorted(unknown))}, which {__file__} "
-                     "does not judge as ctest does")
+            print(f"error: entry {test['name']} has {', '.join(sorted(unknown))}, which tools/mutation.py "
+                  "does not judge as ctest does")
+            sys.exit(2)
         patterns = properties.get("FAIL_REGULAR_EXPRESSION", [])
         entries.append(Entry(test["name"], test["command"], properties.get("WORKING_DIRECTORY", str(BUILD)),
                              re.compile("|".join(f"(?:{p})" for p in patterns)) if patterns else None,
@@ -722,11 +724,11 @@ def main():
     mutants = [m for m in all_mutants if m.path in units and args.only in f"{m.path}:{m.line}: {m.function}"]
     if changed is not None:
         texts = {unit: (ROOT / unit).read_text() for unit in changed if unit.endswith(".c")}
-        lines = lambda m: set(range(m.line, m.line + texts[m.path].count("\n", m.start, m.end) + 1))
-        mutants = [m for m in mutants if m.path in texts and changed[m.path] & lines(m)]
+        spanned = lambda m: set(range(m.line, m.line + texts[m.path].count("\n", m.start, m.end) + 1))
+        mutants = [m for m in mutants if m.path in texts and changed[m.path] & spanned(m)]
         if not mutants:
-            lines = sum(len(numbers) for numbers in changed.values())
-            print(f"{lines} changed lines of the library units, none with a mutant: no mutant to try.")
+            count = sum(len(changed[unit]) for unit in texts)
+            print(f"{count} changed lines of the library units, none with a mutant: no mutant to try.")
             return 0
     if args.list:
         print("\n".join(describe(m) for m in mutants))
@@ -793,7 +795,7 @@ def main():
                 by = f" by {killer}" if killer else ""
                 print(f"{describe(mutant)}: {outcome}{by}", file=log, flush=True)
                 results.append((mutant, outcome, problem))
-                if outcome in ("survived",) or problem:
+                if outcome == "survived" or problem:
                     print(f"{describe(mutant)}: {outcome}", flush=True)
                 if time.monotonic() - shown >= PROGRESS_SECONDS:
                     shown = time.monotonic()
