@@ -728,7 +728,8 @@ def main():
         mutants = [m for m in mutants if m.path in texts and changed[m.path] & spanned(m)]
         if not mutants:
             count = sum(len(changed[unit]) for unit in texts)
-            print(f"{count} changed lines of the library units, none with a mutant: no mutant to try.")
+            print(f"{count} changed line{'s' if count > 1 else ''} of the library units, none with a mutant: "
+                  "no mutant to try.")
             return 0
     if args.list:
         print("\n".join(describe(m) for m in mutants))
