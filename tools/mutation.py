@@ -60,6 +60,7 @@ PROGRESS_SECONDS = 10
 # stopped and counts as failed: that is how a mutant that loops forever is killed.
 TIMEOUT_FACTOR = 10
 TIMEOUT_GRACE_SECONDS = 1.0
+BASELINE_TIMEOUT_SECONDS = 300  # an unmutated entry that takes longer fails the run
 
 
 @dataclass
@@ -382,7 +383,7 @@ def schemata(path, mutants, numbers):
         return text, None
     code = masked(text)
     header_name = pathlib.Path(path).stem + "_mutants.h"
-    copies = [SCHEMATA_HELPERS.format(unit=path, count=max(numbers.values()))]
+    copies = [SCHEMATA_HELPERS.format(unit=path, count=max(numbers[m.key] for m in mutants))]
     # A mutant may well leave a parameter or a variable unused, or an if with no statement.
     copies.append("#pragma GCC diagnostic ignored \"-Wunused-parameter\"\n"
                   "#pragma GCC diagnostic ignored \"-Wunused-variable\"\n"
@@ -746,7 +747,7 @@ def main():
         # The unmutated suite: every entry passes, and records the mutated functions it executes.
         def baseline(entry):
             probe = pathlib.Path(tempfile.mkdtemp(prefix="probe-", dir=scratch))
-            passed, entry.duration, _ = run_entry(entry, {"MUTATION_PROBE": str(probe)}, None)
+            passed, entry.duration, _ = run_entry(entry, {"MUTATION_PROBE": str(probe)}, BASELINE_TIMEOUT_SECONDS)
             entry.functions = frozenset(p.name for p in probe.iterdir())
             return entry, passed
         failing = [e.name for e, passed in pool.map(baseline, entries) if not passed]
