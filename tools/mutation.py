@@ -314,7 +314,8 @@ def token(mutant):
 
 
 def probe_name(path, function):
-    return path.replace("/", "_") + "--" + function
+    """What an entry's run records when it executes the function (or, given a number, the line)."""
+    return path.replace("/", "_") + "--" + str(function)
 
 
 SCHEMATA_HELPERS = """\
@@ -349,6 +350,14 @@ static int mutation_schemata_chosen(const char *function)
     return number > 0 && number <= {count} ? (int)number : 0;
 }}
 
+/* Records, in a run that records what it executes, that this line ran. */
+static void mutation_schemata_line(const char *line)
+{{
+    const char *probe = getenv("MUTATION_PROBE");
+    if (probe != NULL)
+        mutation_schemata_mark(probe, line);
+}}
+
 static void mutation_schemata_reached(const char *token)
 {{
     const char *dir = getenv("MUTATION_REACHED");
@@ -373,14 +382,32 @@ def function_parts(text, code):
     return parts
 
 
+def probe_point(code, body_start, line_start):
+    """Where a statement that records the line may go in front of the line starting at
+    `line_start`, or None: only where a statement of the block starts, right after another one,
+    so that it runs exactly when the line's own statement is reached."""
+    first = line_start + len(code[line_start:]) - len(code[line_start:].lstrip(" \t"))
+    before = code[body_start:first].rstrip()
+    if not before or before[-1] not in ";{}" or code[body_start:first].count("(") != code[body_start:first].count(")"):
+        return None  # inside a condition, a call's arguments, a braceless body or a continued expression
+    if before[-1] == "{" and re.search(r"[=,]\s*\{$", before):
+        return None  # an initializer's brace
+    if re.match(r"\}|\{|else\b|case\b|default\b|\w+\s*:(?!:)", code[first:]) or (
+            before[-1] == "}" and re.match(r"while\b", code[first:])):
+        return None  # a block's end or start, another branch, a label, perhaps a do-while's condition
+    return first
+
+
 def schemata(path, mutants, numbers):
-    """The schemata copy of the unit `path` and its header of mutant copies, for `mutants`
-    (numbered by `numbers`, {mutant key: number}). The copy keeps every line of the unit where it
-    is, each text once: the prototypes go at the start of a function's first line, its switch
-    after its opening brace, and the copies into the header, included after the last line."""
+    """(the schemata copy of the unit `path`, its header of mutant copies, the lines it records
+    when they run), for `mutants` (numbered by `numbers`, {mutant key: number}). The copy keeps
+    every line of the unit where it is, each text once: the prototypes go at the start of a
+    function's first line, its switch after its opening brace, a statement that records a line
+    with mutants before the line's statement where one can go, and the copies into the header,
+    included after the last line."""
     text = (ROOT / path).read_text()
     if not mutants:
-        return text, None
+        return text, None, set()
     code = masked(text)
     header_name = pathlib.Path(path).stem + "_mutants.h"
     copies = [SCHEMATA_HELPERS.format(unit=path, count=max(numbers[m.key] for m in mutants))]
@@ -389,13 +416,20 @@ def schemata(path, mutants, numbers):
                   "#pragma GCC diagnostic ignored \"-Wunused-variable\"\n"
                   "#pragma GCC diagnostic ignored \"-Wunused-but-set-variable\"\n"
                   "#pragma GCC diagnostic ignored \"-Wempty-body\"\n")
-    insertions = []
+    insertions, probed = [], set()
+    line_starts = [0] + [i + 1 for i, c in enumerate(text) if c == "\n"]
     for name, returns, parameters, names, start, body_start, body_end in function_parts(text, code):
         own = [m for m in mutants if body_start <= m.start < body_end]
         if not own:
             continue
         call = ", ".join(names)
-        prototypes, cases = ["static int mutation_schemata_chosen(const char *function);"], []
+        prototypes, cases = ["static int mutation_schemata_chosen(const char *function);",
+                             "static void mutation_schemata_line(const char *line);"], []
+        for line in sorted({m.line for m in own}):
+            at = probe_point(code, body_start, line_starts[line - 1]) if line_starts[line - 1] > body_start else None
+            if at is not None:
+                insertions.append((at, f'mutation_schemata_line("{probe_name(path, line)}"); '))
+                probed.add(line)
         for mutant in own:
             number = numbers[mutant.key]
             copy = f"{name}__mutant_{number}"
@@ -419,7 +453,7 @@ def schemata(path, mutants, numbers):
         text = text[:at] + inserted + text[at:]
     if not text.endswith("\n"):
         text += "\n"
-    return text + f'#include "{header_name}"\n', "\n".join(copies)
+    return text + f'#include "{header_name}"\n', "\n".join(copies), probed
 
 
 def write_if_changed(path, text):
@@ -433,11 +467,13 @@ def write_if_changed(path, text):
 
 
 def write_schemata(mutants_by_unit, numbers):
-    wanted = set()
+    """Writes the schemata of every unit and a copy of every header; returns {unit: the lines its
+    schemata record when they run}."""
+    wanted, probed = set(), {}
     for source in library_sources():
         unit = source.relative_to(ROOT).as_posix()
         if unit.endswith(".c"):
-            unit_text, header = schemata(unit, mutants_by_unit.get(unit, []), numbers)
+            unit_text, header, probed[unit] = schemata(unit, mutants_by_unit.get(unit, []), numbers)
             write_if_changed(SCHEMATA / unit, unit_text)
             wanted.add(SCHEMATA / unit)
             if header is not None:
@@ -449,6 +485,7 @@ def write_schemata(mutants_by_unit, numbers):
             wanted.add(SCHEMATA / unit)
     for stale in [p for p in SCHEMATA.rglob("*") if p.is_file() and p not in wanted]:
         stale.unlink()  # a unit or header removed from the working tree
+    return probed
 
 
 def unit_copies():
@@ -561,7 +598,7 @@ class Entry:
     fail_pattern: object  # compiled FAIL_REGULAR_EXPRESSION, or None
     locks: list
     duration: float = 0.0
-    functions: frozenset = frozenset()  # the mutated functions it executes, by probe name
+    executes: frozenset = frozenset()  # the mutated functions and lines it executes, by probe name
 
     @property
     def timeout(self):
@@ -709,7 +746,7 @@ def main():
         for mutant in all_mutants:
             if mutant.key not in skipped:
                 by_unit.setdefault(mutant.path, []).append(mutant)
-        write_schemata(by_unit, numbers)
+        probed = write_schemata(by_unit, numbers)
         built, output = configure_and_build(args.jobs)
         if built:
             break
@@ -748,7 +785,7 @@ def main():
         def baseline(entry):
             probe = pathlib.Path(tempfile.mkdtemp(prefix="probe-", dir=scratch))
             passed, entry.duration, _ = run_entry(entry, {"MUTATION_PROBE": str(probe)}, BASELINE_TIMEOUT_SECONDS)
-            entry.functions = frozenset(p.name for p in probe.iterdir())
+            entry.executes = frozenset(p.name for p in probe.iterdir())
             return entry, passed
         failing = [e.name for e, passed in pool.map(baseline, entries) if not passed]
         if failing:
@@ -761,7 +798,9 @@ def main():
               f"{args.jobs} at a time", flush=True)
 
         def selection_of(mutant):
-            executing = [e for e in entries if probe_name(mutant.path, mutant.function) in e.functions]
+            # The entries that execute its line where that is recorded, else its function.
+            where = mutant.line if mutant.line in probed[mutant.path] else mutant.function
+            executing = [e for e in entries if probe_name(mutant.path, where) in e.executes]
             return executing or entries  # no entry is seen to execute it: the whole suite
 
         def try_one(mutant):
