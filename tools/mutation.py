@@ -309,7 +309,8 @@ def compiled_units():
 # ---------------------------------------------------------------- the mutant schemata
 
 def token(mutant):
-    """What the mutant's copy records when it runs: its key, hashed."""
+    """What the mutant's copy records when it runs: its key, hashed (and with "-line" added, when
+    its mutated line runs)."""
     return "mutant-" + hashlib.sha1("|".join(mutant.key).encode()).hexdigest()[:16]
 
 
@@ -425,10 +426,12 @@ def schemata(path, mutants, numbers):
         call = ", ".join(names)
         prototypes, cases = ["static int mutation_schemata_chosen(const char *function);",
                              "static void mutation_schemata_line(const char *line);"], []
+        points = {}
         for line in sorted({m.line for m in own}):
             at = probe_point(code, body_start, line_starts[line - 1]) if line_starts[line - 1] > body_start else None
             if at is not None:
                 insertions.append((at, f'mutation_schemata_line("{probe_name(path, line)}"); '))
+                points[line] = at
                 probed.add(line)
         for mutant in own:
             number = numbers[mutant.key]
@@ -439,6 +442,9 @@ def schemata(path, mutants, numbers):
             else:
                 cases.append(f"case {number}: return {copy}({call});")
             body = mutant.apply(text)[body_start:body_end - (mutant.end - mutant.start) + len(mutant.replacement)]
+            if mutant.line in points:  # the copy records its mutated line too, where the unit does
+                at = points[mutant.line] - body_start
+                body = body[:at] + f'mutation_schemata_reached("{token(mutant)}-line"); ' + body[at:]
             brace_line = text.count("\n", 0, body_start) + 1
             # The copy's lines keep the unit's numbers; the folder names the mutant in a
             # compiler's message, the file name stays the unit's.
@@ -807,10 +813,14 @@ def main():
             selection = selection_of(mutant)
             outcome, killer, tokens = try_mutant(mutant, numbers[mutant.key], selection, scratch)
             problem = None
-            if tokens - {token(mutant)}:
+            own = {token(mutant), token(mutant) + "-line"}
+            line_recorded = mutant.line in probed[mutant.path] and selection is not entries
+            if tokens - own:
                 problem = "another mutant's copy ran: the switch numbers are wrong"
             elif token(mutant) not in tokens and selection is not entries:
                 problem = "its copy never ran, though the selected entries execute its function"
+            elif outcome == "survived" and line_recorded and token(mutant) + "-line" not in tokens:
+                problem = "its line never ran, though the selected entries execute it"
             if outcome == "survived" and not problem and mutant.key not in equivalents and selection is not entries:
                 rest = [e for e in entries if e not in selection]
                 outcome_rest, killer_rest, _ = try_mutant(mutant, numbers[mutant.key], rest, scratch)
