@@ -14,12 +14,14 @@ mutants starts by asking which mutant the environment variable MUTANT chooses
 function runs as written. Every program of the suite compiles these copies of the units.
 A mutant's copy records that it ran (MUTATION_REACHED), so a mutant that is never switched on,
 or a switch that turns on another mutant, shows up as an error. The run first runs every ctest
-entry on that build with no mutant chosen: all must pass, and each records which mutated
-functions it executes (MUTATION_PROBE). Each mutant then runs only the entries that execute its
-function, fastest first, until one fails (the mutant is killed); a mutant whose function no entry
-is seen to execute runs the whole suite. Each entry's timeout is derived from its duration in the
+entry on that build with no mutant chosen: all must pass, and each records which lines with
+mutants and which mutated functions it executes (MUTATION_PROBE). Each mutant then runs only the
+entries that execute its line (its function, where no statement that records the line can go
+before it), fastest first, until one fails (the mutant is killed); a mutant that no entry is seen
+to execute runs the whole suite. Each entry's timeout is derived from its duration in the
 unmutated run. A mutant that survives its selection and is not listed as equivalent runs the rest
-of the suite too: an entry there that kills it is reported as a selection fault.
+of the suite too: an entry there that kills it is reported as a selection fault, and so is a
+survivor whose selected entries never ran its mutated line.
 
 Survivors that cannot change any observable behaviour are listed, with a reason, in the
 reviewed file tools/equivalent_mutants.txt. Every run also checks the generator against the
@@ -818,7 +820,7 @@ def main():
             if tokens - own:
                 problem = "another mutant's copy ran: the switch numbers are wrong"
             elif token(mutant) not in tokens and selection is not entries:
-                problem = "its copy never ran, though the selected entries execute its function"
+                problem = "its copy never ran, though the selected entries execute it"
             elif outcome == "survived" and line_recorded and token(mutant) + "-line" not in tokens:
                 problem = "its line never ran, though the selected entries execute it"
             if outcome == "survived" and not problem and mutant.key not in equivalents and selection is not entries:
