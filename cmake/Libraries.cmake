@@ -6,6 +6,9 @@ include_guard(DIRECTORY)
 get_filename_component(PROJECT_ROOT_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(LIST_LIBRARY_DIR "${PROJECT_ROOT_DIR}/common_c")
 set(SCHEDULER_LIBRARY_DIR "${PROJECT_ROOT_DIR}/scheduler_c/src")
+if(MUTATION_SCHEMATA_DIR) # the mutation preset only
+    include(${CMAKE_CURRENT_LIST_DIR}/Mutation.cmake)
+endif()
 
 # The list library's units, and the scheduler library's own (a scheduler program needs both).
 set(LIST_LIBRARY_UNITS

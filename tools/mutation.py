@@ -5,41 +5,64 @@ Each mutant is one small change to one library unit: a relational or equality op
 across its boundary or swapped, + and - swapped, ++ and -- swapped, an integer constant made one
 larger, a constant returned instead of a result, a call statement removed, an if/while/for
 condition negated, a non-zero test narrowed to "== 1", or a clock_t value narrowed to int (in a
-comparison, in a cast, or in a printf format together with its argument). Every mutant is built
-in a scratch copy of the project and the whole test suite (ctest) is run on it: a failing suite
-kills the mutant, a passing one lets it survive. A mutant that does not compile is counted apart.
+comparison, in a cast, or in a printf format together with its argument).
 
-The library units are the C files under common_c/ and scheduler_c/src/ that the build compiles,
-read from the compile_commands.json of a configured scratch tree, together with the target that
-compiles each first (from its object path, CMakeFiles/<target>.dir/).
+Every mutant is compiled into one build, the mutation preset's build/mutation: each library unit
+is written to build/mutation-schemata as its mutant schemata, where every function that has
+mutants starts by asking which mutant the environment variable MUTANT chooses
+("<unit>:<number>") and calls that mutant's copy of the function; with no mutant chosen the
+function runs as written. Every program of the suite compiles these copies of the units.
+A mutant's copy records that it ran (MUTATION_REACHED), so a mutant that is never switched on,
+or a switch that turns on another mutant, shows up as an error. The run first runs every ctest
+entry on that build with no mutant chosen: all must pass, and each records which lines with
+mutants and which mutated functions it executes (MUTATION_PROBE). Each mutant then runs only the
+entries that execute its line (its function, where no statement that records the line can go
+before it), fastest first, until one fails (the mutant is killed); a mutant that no entry is seen
+to execute runs the whole suite. Each entry's timeout is derived from its duration in the
+unmutated run. A mutant that survives its selection and is not listed as equivalent runs the rest
+of the suite too: an entry there that kills it is reported as a selection fault, and so is a
+survivor whose selected entries never ran its mutated line.
 
 Survivors that cannot change any observable behaviour are listed, with a reason, in the
-reviewed file tools/equivalent_mutants.txt. The run exits with 1 when any other mutant survives,
-with 2 when the unmutated suite fails, and with 0 otherwise. The working tree is only read.
+reviewed file tools/equivalent_mutants.txt. Every run also checks the generator against the
+fixture unit tests/canaries/mutation/fixture.c, whose mutants are known exactly
+(tests/canaries/mutation/expected_mutants.txt). The run exits with 1 when any other mutant
+survives, with 2 when the canary, the build, the unmutated suite or the switching fails, and with
+0 otherwise. The working tree's sources are only read.
 
-usage: mutation.py [--workers N] [--build-jobs N] [--only TEXT] [--list]
+usage: mutation.py [--changed] [--jobs N] [--only TEXT] [--list]
 """
 import argparse
 import concurrent.futures
+import difflib
 import json
 import os
 import pathlib
-import queue
+import hashlib
 import re
-import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from dataclasses import dataclass
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 EQUIVALENTS = ROOT / "tools" / "equivalent_mutants.txt"
-PRESET = "default"
+PRESET = "mutation"
+BUILD = ROOT / "build" / PRESET
+SCHEMATA = ROOT / "build" / "mutation-schemata"  # the preset's MUTATION_SCHEMATA_DIR
 LIBRARY_DIRS = ("common_c", "scheduler_c/src")
 LOG = ROOT / "build" / "mutation.log"  # every mutant's outcome, one line each
+CANARY = "tests/canaries/mutation/fixture.c"
+CANARY_EXPECTED = ROOT / "tests" / "canaries" / "mutation" / "expected_mutants.txt"
 PROGRESS_SECONDS = 10
-TEST_TIMEOUT_SECONDS = 30  # per test; a mutant that loops forever is killed by the timeout
+# An entry that takes longer than this many times its unmutated duration, plus the grace, is
+# stopped and counts as failed: that is how a mutant that loops forever is killed.
+TIMEOUT_FACTOR = 10
+TIMEOUT_GRACE_SECONDS = 1.0
+BASELINE_TIMEOUT_SECONDS = 300  # an unmutated entry that takes longer fails the run
 
 
 @dataclass
@@ -260,33 +283,270 @@ def find_mutants(path, clock_t_names):
 
 
 # ---------------------------------------------------------------- the library units
-
 def in_library(unit):
     return any(unit.startswith(directory + "/") for directory in LIBRARY_DIRS)
-
-
-def library_units(source, build):
-    """{unit: the target that compiles it first}, in the build's order, for every C unit under
-    LIBRARY_DIRS in the compile_commands.json of a configured tree; units relative to `source`."""
-    units = {}
-    for entry in json.loads((build / "compile_commands.json").read_text()):
-        file = pathlib.Path(entry["directory"], entry["file"]).resolve()
-        try:
-            unit = file.relative_to(source.resolve()).as_posix()
-        except ValueError:
-            continue  # a copy made in the build tree, such as a faulted build's
-        command = entry.get("command") or " ".join(entry.get("arguments", []))
-        output = entry.get("output") or (re.search(r"\s-o\s+(\S+)", command) or re.search("$", "")).group(1)
-        target = re.search(r"CMakeFiles/([^/]+)\.dir/", output or "")
-        if unit.endswith(".c") and in_library(unit) and target:
-            units.setdefault(unit, target.group(1))
-    return units
 
 
 def library_sources():
     """Every C unit and header under LIBRARY_DIRS in the working tree."""
     return sorted(path for directory in LIBRARY_DIRS for pattern in ("*.c", "*.h")
                   for path in (ROOT / directory).rglob(pattern))
+
+
+def compiled_units():
+    """The C units under LIBRARY_DIRS that the mutation build compiles (as their schemata copies),
+    read from its compile_commands.json."""
+    units = set()
+    for entry in json.loads((BUILD / "compile_commands.json").read_text()):
+        file = pathlib.Path(entry["directory"], entry["file"]).resolve()
+        try:
+            unit = file.relative_to(SCHEMATA.resolve()).as_posix()
+        except ValueError:
+            continue  # a copy made in the build tree, such as a faulted build's
+        if unit.endswith(".c") and in_library(unit):
+            units.add(unit)
+    return units
+
+
+# ---------------------------------------------------------------- the mutant schemata
+
+def token(mutant):
+    """What the mutant's copy records when it runs: its key, hashed (and with "-line" added, when
+    its mutated line runs)."""
+    return "mutant-" + hashlib.sha1("|".join(mutant.key).encode()).hexdigest()[:16]
+
+
+def probe_name(path, function):
+    """What an entry's run records when it executes the function (or, given a number, the line)."""
+    return path.replace("/", "_") + "--" + str(function)
+
+
+SCHEMATA_HELPERS = """\
+/* The mutant schemata of {unit}, written by tools/mutation.py for the mutation build only. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* Creates the empty file <dir>/<name>, if it is not there. */
+static void mutation_schemata_mark(const char *dir, const char *name)
+{{
+    char path[4096];
+    int length = snprintf(path, sizeof path, "%s/%s", dir, name);
+    if (length > 0 && (size_t)length < sizeof path) {{
+        FILE *file = fopen(path, "a");
+        if (file != NULL)
+            fclose(file);
+    }}
+}}
+
+/* The number of this unit's mutant that MUTANT ("{unit}:<number>") chooses, or 0. */
+static int mutation_schemata_chosen(const char *function)
+{{
+    static const char unit[] = "{unit}:";
+    const char *probe = getenv("MUTATION_PROBE");
+    if (probe != NULL)
+        mutation_schemata_mark(probe, function);
+    const char *chosen = getenv("MUTANT");
+    if (chosen == NULL || strncmp(chosen, unit, sizeof unit - 1) != 0)
+        return 0;
+    long number = strtol(chosen + sizeof unit - 1, NULL, 10);
+    return number > 0 && number <= {count} ? (int)number : 0;
+}}
+
+/* Records, in a run that records what it executes, that this line ran. */
+static void mutation_schemata_line(const char *line)
+{{
+    const char *probe = getenv("MUTATION_PROBE");
+    if (probe != NULL)
+        mutation_schemata_mark(probe, line);
+}}
+
+static void mutation_schemata_reached(const char *token)
+{{
+    const char *dir = getenv("MUTATION_REACHED");
+    if (dir != NULL)
+        mutation_schemata_mark(dir, token);
+}}
+"""
+
+
+def function_parts(text, code):
+    """(name, return type, parameter list, parameter names, header start, body start, body end) of
+    every function definition, found as function_bodies finds them."""
+    parts = []
+    for name, _, body_start, body_end in function_bodies(code):
+        header = re.search(r"([\w\s\*]*?)\b(\w+)\s*\(([^;{}()]*)\)\s*$", code[:body_start])
+        words = [w for w in re.findall(r"\w+|\*", header.group(1)) if w not in ("static", "inline", "extern")]
+        returns = re.sub(r"\s+\*", " *", " ".join(words)).replace("* *", "**")
+        parameters = " ".join(text[header.start(3):header.end(3)].split())
+        names = [] if parameters in ("", "void") else [re.findall(r"\w+", p)[-1] for p in parameters.split(",")]
+        start = header.start(1) + len(header.group(1)) - len(header.group(1).lstrip())
+        parts.append((name, returns, parameters, names, start, body_start, body_end))
+    return parts
+
+
+def probe_point(code, body_start, line_start):
+    """Where a statement that records the line may go in front of the line starting at
+    `line_start`, or None: only where a statement of the block starts, right after another one,
+    so that it runs exactly when the line's own statement is reached."""
+    first = line_start + len(code[line_start:]) - len(code[line_start:].lstrip(" \t"))
+    before = code[body_start:first].rstrip()
+    if not before or before[-1] not in ";{}" or code[body_start:first].count("(") != code[body_start:first].count(")"):
+        return None  # inside a condition, a call's arguments, a braceless body or a continued expression
+    if before[-1] == "{" and re.search(r"[=,]\s*\{$", before):
+        return None  # an initializer's brace
+    if re.match(r"\}|\{|else\b|case\b|default\b|\w+\s*:(?!:)", code[first:]) or (
+            before[-1] == "}" and re.match(r"while\b", code[first:])):
+        return None  # a block's end or start, another branch, a label, perhaps a do-while's condition
+    return first
+
+
+def schemata(path, mutants, numbers):
+    """(the schemata copy of the unit `path`, its header of mutant copies, the lines it records
+    when they run), for `mutants` (numbered by `numbers`, {mutant key: number}). The copy keeps
+    every line of the unit where it is, each text once: the prototypes go at the start of a
+    function's first line, its switch after its opening brace, a statement that records a line
+    with mutants before the line's statement where one can go, and the copies into the header,
+    included after the last line."""
+    text = (ROOT / path).read_text()
+    if not mutants:
+        return text, None, set()
+    code = masked(text)
+    header_name = pathlib.Path(path).stem + "_mutants.h"
+    copies = [SCHEMATA_HELPERS.format(unit=path, count=max(numbers[m.key] for m in mutants))]
+    # A mutant may well leave a parameter or a variable unused, or an if with no statement.
+    copies.append("#pragma GCC diagnostic ignored \"-Wunused-parameter\"\n"
+                  "#pragma GCC diagnostic ignored \"-Wunused-variable\"\n"
+                  "#pragma GCC diagnostic ignored \"-Wunused-but-set-variable\"\n"
+                  "#pragma GCC diagnostic ignored \"-Wempty-body\"\n")
+    insertions, probed = [], set()
+    line_starts = [0] + [i + 1 for i, c in enumerate(text) if c == "\n"]
+    for name, returns, parameters, names, start, body_start, body_end in function_parts(text, code):
+        own = [m for m in mutants if body_start <= m.start < body_end]
+        if not own:
+            continue
+        call = ", ".join(names)
+        prototypes, cases = ["static int mutation_schemata_chosen(const char *function);",
+                             "static void mutation_schemata_line(const char *line);"], []
+        points = {}
+        for line in sorted({m.line for m in own}):
+            at = probe_point(code, body_start, line_starts[line - 1]) if line_starts[line - 1] > body_start else None
+            if at is not None:
+                insertions.append((at, f'mutation_schemata_line("{probe_name(path, line)}"); '))
+                points[line] = at
+                probed.add(line)
+        for mutant in own:
+            number = numbers[mutant.key]
+            copy = f"{name}__mutant_{number}"
+            prototypes.append(f"static {returns} {copy}({parameters or 'void'});")
+            if returns == "void":
+                cases.append(f"case {number}: {copy}({call}); return;")
+            else:
+                cases.append(f"case {number}: return {copy}({call});")
+            body = mutant.apply(text)[body_start:body_end - (mutant.end - mutant.start) + len(mutant.replacement)]
+            if mutant.line in points:  # the copy records its mutated line too, where the unit does
+                at = points[mutant.line] - body_start
+                body = body[:at] + f'mutation_schemata_reached("{token(mutant)}-line"); ' + body[at:]
+            brace_line = text.count("\n", 0, body_start) + 1
+            # The copy's lines keep the unit's numbers; the folder names the mutant in a
+            # compiler's message, the file name stays the unit's.
+            location = SCHEMATA / pathlib.Path(path).parent / f"mutant-{number}" / pathlib.Path(path).name
+            copies.append(f'#line {brace_line} "{location}"\n'
+                          f'static {returns} {copy}({parameters or "void"}) {{ mutation_schemata_reached("{token(mutant)}");'
+                          f"{body[1:]}\n")
+        insertions.append((start, " ".join(prototypes) + " "))
+        switch = f'switch (mutation_schemata_chosen("{probe_name(path, name)}")) {{ {" ".join(cases)} default: break; }}'
+        insertions.append((body_start + 1, " " + switch))
+    for at, inserted in sorted(insertions, reverse=True):
+        text = text[:at] + inserted + text[at:]
+    if not text.endswith("\n"):
+        text += "\n"
+    return text + f'#include "{header_name}"\n', "\n".join(copies), probed
+
+
+def write_if_changed(path, text):
+    """Writes the file only when its text changes, so that the build stays incremental; True when
+    it wrote."""
+    if path.is_file() and path.read_text() == text:
+        return False
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(text)
+    return True
+
+
+def write_schemata(mutants_by_unit, numbers):
+    """Writes the schemata of every unit and a copy of every header; returns {unit: the lines its
+    schemata record when they run}."""
+    wanted, probed = set(), {}
+    for source in library_sources():
+        unit = source.relative_to(ROOT).as_posix()
+        if unit.endswith(".c"):
+            unit_text, header, probed[unit] = schemata(unit, mutants_by_unit.get(unit, []), numbers)
+            write_if_changed(SCHEMATA / unit, unit_text)
+            wanted.add(SCHEMATA / unit)
+            if header is not None:
+                header_path = SCHEMATA / pathlib.Path(unit).parent / (pathlib.Path(unit).stem + "_mutants.h")
+                write_if_changed(header_path, header)
+                wanted.add(header_path)
+        else:
+            write_if_changed(SCHEMATA / unit, source.read_text())
+            wanted.add(SCHEMATA / unit)
+    for stale in [p for p in SCHEMATA.rglob("*") if p.is_file() and p not in wanted]:
+        stale.unlink()  # a unit or header removed from the working tree
+    return probed
+
+
+def unit_copies():
+    """(copy, schemata unit) of each copy of a schemata unit that the build makes and compiles:
+    a faulted build's or the deep-path build's."""
+    units = {path.name: path for path in SCHEMATA.rglob("*.c")}
+    copies = []
+    for entry in json.loads((BUILD / "compile_commands.json").read_text()):
+        copy = pathlib.Path(entry["directory"], entry["file"]).resolve()
+        unit = units.get(copy.name)
+        if unit is not None and copy != unit.resolve():
+            copies.append((copy, unit))
+    return copies
+
+
+def fault_headers(copies):
+    """A copy that differs from its schemata unit (a faulted build's) gets, beside it, a header of
+    mutant copies with the same change: a mutant then runs with the fault, as it does when the
+    fault is put into a copy of the mutated unit. The copies must be up to date; the ones whose
+    header changes are touched, to be compiled again."""
+    for copy, unit in copies:
+        header = unit.with_name(unit.stem + "_mutants.h")
+        original, changed = unit.read_text().splitlines(True), copy.read_text().splitlines(True)
+        if original == changed or not header.is_file():
+            continue
+        text = header.read_text()
+        for tag, i1, i2, j1, j2 in difflib.SequenceMatcher(None, original, changed, autojunk=False).get_opcodes():
+            if tag != "equal":
+                context = max(0, i1 - 1) if i1 == i2 else i1  # an insertion goes after the line before it
+                text = text.replace("".join(original[context:i2]), "".join(original[context:i1] + changed[j1:j2]))
+        if write_if_changed(copy.with_name(header.name), text):
+            copy.touch()
+
+
+def numbering(mutants):
+    """{key: number}: each unit's mutants numbered from 1 in the order they are found."""
+    numbers, counts = {}, {}
+    for mutant in mutants:
+        counts[mutant.path] = counts.get(mutant.path, 0) + 1
+        numbers[mutant.key] = counts[mutant.path]
+    return numbers
+
+
+# ---------------------------------------------------------------- the canary
+
+def check_canary():
+    """The generator must find exactly the fixture's known mutants; returns the differences."""
+    clock_t_names = clock_names([(ROOT / CANARY).read_text()])
+    found = [f"{m.line}: {m.function}: {m.mutation}" for m in find_mutants(CANARY, clock_t_names)]
+    expected = [line for line in CANARY_EXPECTED.read_text().splitlines() if line and not line.startswith("#")]
+    missing = [line for line in expected if line not in found]
+    extra = [line for line in found if line not in expected]
+    return [f"missing: {line}" for line in missing] + [f"not expected: {line}" for line in extra]
 
 
 # ---------------------------------------------------------------- the reviewed file
@@ -304,147 +564,323 @@ def read_equivalents():
     return equivalents
 
 
-# ---------------------------------------------------------------- building and testing
+# ---------------------------------------------------------------- building
 
-def run(command, cwd, timeout=None):
-    """True when the command succeeds; its output is not shown."""
+def configure_and_build(jobs):
+    """(True, '') or (False, the output of what failed): the build's copies of the units first,
+    then the headers beside the faulted ones, then everything."""
+    def step(command):
+        done = subprocess.run(command, cwd=ROOT, capture_output=True, text=True)
+        return done.returncode == 0, done.stdout + done.stderr
+
+    cache = BUILD / "CMakeCache.txt"
+    if (not (BUILD / "compile_commands.json").is_file() or not cache.is_file()
+            or (ROOT / "CMakePresets.json").stat().st_mtime > cache.stat().st_mtime):
+        configured, output = step(["cmake", "--preset", PRESET])
+        if not configured:
+            return False, output
+    copies = unit_copies()
+    if copies:
+        made, output = step(["cmake", "--build", str(BUILD), "--parallel", str(jobs), "--target",
+                             *[copy.relative_to(BUILD.resolve()).as_posix() for copy, _ in copies]])
+        if not made:
+            return False, output
+        fault_headers(copies)
+    return step(["cmake", "--build", "--preset", PRESET, "--parallel", str(jobs)])
+
+
+def uncompiled(output, mutants, numbers):
+    """The mutants whose copies a compiler's error message names (by their mutant-<n> folder)."""
+    named = {f"{m.group(1)}/{m.group(3)}:{m.group(2)}" for m in re.finditer(
+        re.escape(str(SCHEMATA)) + r"/(.+?)/mutant-(\d+)/([^/:]+):\d+(?::\d+)?: error", output)}
+    return [m for m in mutants if f"{m.path}:{numbers[m.key]}" in named]
+
+
+# ---------------------------------------------------------------- the suite's entries
+
+@dataclass
+class Entry:
+    name: str
+    command: list
+    directory: str
+    fail_pattern: object  # compiled FAIL_REGULAR_EXPRESSION, or None
+    locks: list
+    duration: float = 0.0
+    executes: frozenset = frozenset()  # the mutated functions and lines it executes, by probe name
+
+    @property
+    def timeout(self):
+        return TIMEOUT_FACTOR * self.duration + TIMEOUT_GRACE_SECONDS
+
+
+KNOWN_PROPERTIES = {"FAIL_REGULAR_EXPRESSION", "WORKING_DIRECTORY", "RESOURCE_LOCK"}
+
+
+def read_entries():
+    """The ctest entries of the mutation build, judged below as ctest judges them."""
+    done = subprocess.run(["ctest", "--preset", PRESET, "--show-only=json-v1"], cwd=ROOT,
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        print(f"error: ctest cannot list the entries:\n{done.stderr}")
+        sys.exit(2)
+    entries = []
+    for test in json.loads(done.stdout)["tests"]:
+        properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+        unknown = set(properties) - KNOWN_PROPERTIES
+        if unknown:
+            print(f"error: entry {test['name']} has {', '.join(sorted(unknown))}, which tools/mutation.py "
+                  "does not judge as ctest does")
+            sys.exit(2)
+        patterns = properties.get("FAIL_REGULAR_EXPRESSION", [])
+        entries.append(Entry(test["name"], test["command"], properties.get("WORKING_DIRECTORY", str(BUILD)),
+                             re.compile("|".join(f"(?:{p})" for p in patterns)) if patterns else None,
+                             sorted(properties.get("RESOURCE_LOCK", []))))
+    return entries
+
+
+# The variables that choose a mutant or record what ran: the run sets them, never inherits them.
+SWITCHES = ("MUTANT", "MUTATION_REACHED", "MUTATION_PROBE")
+INHERITED = {name: value for name, value in os.environ.items() if name not in SWITCHES}
+LOCKS = {}
+LOCKS_GUARD = threading.Lock()
+
+
+def run_entry(entry, environment, timeout):
+    """(passed, seconds, how it failed or ''): the entry's command as ctest runs and judges it,
+    with `environment` added."""
+    with LOCKS_GUARD:
+        locks = [LOCKS.setdefault(name, threading.Lock()) for name in entry.locks]
+    for lock in locks:
+        lock.acquire()
     try:
-        return subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              timeout=timeout).returncode == 0
-    except subprocess.TimeoutExpired:
-        return False
-
-
-class ScratchTree:
-    """A copy of the project, configured and built once; each mutant then rebuilds incrementally."""
-
-    def __init__(self, where, build_jobs):
-        self.source = pathlib.Path(where) / "project"
-        self.build = self.source / "build" / PRESET
-        self.jobs = str(build_jobs)
-        shutil.copytree(ROOT, self.source, symlinks=True, ignore=shutil.ignore_patterns(
-            "build", "build-*", ".git", "__pycache__", "*.gcda", "*.gcno"))
-
-    def configure(self):
-        return run(["cmake", "--preset", PRESET], self.source)
-
-    def prepare(self):
-        return self.configure() and run(["cmake", "--build", "--preset", PRESET, "--parallel", self.jobs], self.source)
-
-    def suite_passes(self):
-        for data in self.build.rglob("*.gcda"):  # left by an earlier mutant, built differently
-            data.unlink()
-        return run(["ctest", "--preset", PRESET, "--parallel", self.jobs, "--stop-on-failure",
-                    "--timeout", str(TEST_TIMEOUT_SECONDS)], self.source, timeout=20 * TEST_TIMEOUT_SECONDS)
-
-    def try_mutant(self, mutant, first_target):
-        """'killed', 'survived' or 'not compiled'; `first_target` compiles the mutated unit first."""
-        unit = self.source / mutant.path
-        original = unit.read_text()
-        unit.write_text(mutant.apply(original))
+        started = time.monotonic()
+        process = subprocess.Popen(entry.command, cwd=entry.directory, env={**INHERITED, **environment},
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
         try:
-            build = ["cmake", "--build", str(self.build), "--parallel", self.jobs]
-            if not run(build + ["--target", first_target], self.source):
-                return "not compiled"
-            if not run(build, self.source):
-                return "killed"  # the unit compiled, but the test suite could not be built with it
-            return "survived" if self.suite_passes() else "killed"
-        finally:
-            unit.write_text(original)
+            output, _ = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)  # the entry and every program it started
+            process.communicate()
+            return False, time.monotonic() - started, f"timed out after {timeout:.1f} s"
+        seconds = time.monotonic() - started
+        if process.returncode < 0:
+            return False, seconds, f"ended by signal {-process.returncode}"
+        if process.returncode != 0:
+            return False, seconds, f"exit status {process.returncode}"
+        if entry.fail_pattern is not None and entry.fail_pattern.search(output.decode(errors="replace")):
+            return False, seconds, "its output reports a failure"
+        return True, seconds, ""
+    finally:
+        for lock in reversed(locks):
+            lock.release()
 
 
-# ---------------------------------------------------------------- the run
+# ---------------------------------------------------------------- trying the mutants
+
+def try_mutant(mutant, number, selection, scratch):
+    """(outcome, the entry that killed it and how, or None; the tokens its copies recorded)."""
+    reached = pathlib.Path(tempfile.mkdtemp(prefix="reached-", dir=scratch))
+    environment = {"MUTANT": f"{mutant.path}:{number}", "MUTATION_REACHED": str(reached)}
+    killer = None
+    for entry in selection:
+        passed, _, how = run_entry(entry, environment, entry.timeout)
+        if not passed:
+            killer = f"{entry.name} ({how})"
+            break
+    tokens = {p.name for p in reached.iterdir()}
+    return ("killed" if killer else "survived"), killer, tokens
+
+
+def changed_lines():
+    """{unit: set of line numbers} of the library lines that differ from HEAD, staged or not;
+    every line of a library unit that git does not track."""
+    changed = {}
+    diff = subprocess.run(["git", "diff", "HEAD", "--unified=0", "--no-color", "--no-ext-diff", "--",
+                           *LIBRARY_DIRS], cwd=ROOT, capture_output=True, text=True, check=True).stdout
+    unit = None
+    for line in diff.splitlines():
+        if line.startswith("+++ "):
+            unit = line[6:] if line.startswith("+++ b/") else None
+        elif line.startswith("@@") and unit:
+            start, _, count = re.match(r"@@ -\S+ \+(\d+)(,(\d+))?", line).groups()
+            count = 1 if count is None else int(count)
+            changed.setdefault(unit, set()).update(range(int(start), int(start) + count))
+    untracked = subprocess.run(["git", "ls-files", "--others", "--exclude-standard", "--", *LIBRARY_DIRS],
+                               cwd=ROOT, capture_output=True, text=True, check=True).stdout.split()
+    for unit in untracked:
+        changed[unit] = set(range(1, (ROOT / unit).read_text().count("\n") + 2))
+    return changed
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--workers", type=int, default=min(len(os.sched_getaffinity(0)), 8),
-                        help="scratch trees working in parallel (default: min(cores, 8))")
-    parser.add_argument("--build-jobs", type=int, default=2, help="parallel jobs of each tree's build and ctest")
+    parser.add_argument("--changed", action="store_true",
+                        help="only the mutants on library lines that differ from HEAD (staged or not)")
+    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)),
+                        help="entries run side by side, and the build's jobs (default: the CPUs it may use)")
     parser.add_argument("--only", default="", help="run only the mutants whose 'file:line: function' contains TEXT")
     parser.add_argument("--list", action="store_true", help="list the mutants without running them")
     args = parser.parse_args()
-    if args.workers < 1 or args.build_jobs < 1:
-        parser.error("--workers and --build-jobs take a number of at least 1")
+    if args.jobs < 1:
+        parser.error("--jobs takes a number of at least 1")
 
     describe = lambda m: f"{m.path}:{m.line}: {m.function}: {m.mutation} in `{m.source_line}`"
     started = time.monotonic()
-    with tempfile.TemporaryDirectory(prefix="mutation-") as scratch:
-        first = ScratchTree(f"{scratch}/0", args.build_jobs)
-        if not first.configure():
-            print(f"error: the unmutated project does not configure (cmake --preset {PRESET}); fix that first")
+    clock_t_names = clock_names(path.read_text() for path in library_sources())
+
+    differences = check_canary()
+    if differences:
+        print(f"error: the mutation canary {CANARY} does not yield the mutants that "
+              f"{CANARY_EXPECTED.relative_to(ROOT)} lists: the generator has changed")
+        for difference in differences:
+            print("  " + difference)
+        return 2
+
+    try:
+        changed = changed_lines() if args.changed else None
+    except (OSError, subprocess.CalledProcessError):
+        print("error: --changed compares the working tree with HEAD: it needs git and a checkout with a commit")
+        return 2
+    if changed is not None and not any(changed.get(unit) for unit in changed if unit.endswith(".c")):
+        print("No line of a library unit differs from HEAD: no mutant to try.")
+        return 0
+    sources = [p.relative_to(ROOT).as_posix() for p in library_sources()]
+    all_mutants = [m for unit in sources if unit.endswith(".c") for m in find_mutants(unit, clock_t_names)]
+    numbers = numbering(all_mutants)
+    skipped = set()  # mutants whose copies do not compile: counted apart, left out of the build
+    while True:
+        by_unit = {}
+        for mutant in all_mutants:
+            if mutant.key not in skipped:
+                by_unit.setdefault(mutant.path, []).append(mutant)
+        probed = write_schemata(by_unit, numbers)
+        built, output = configure_and_build(args.jobs)
+        if built:
+            break
+        newly = [m for m in uncompiled(output, all_mutants, numbers) if m.key not in skipped]
+        if not newly:
+            print(f"error: the {PRESET} build fails with no mutant to blame:\n{output[-3000:]}")
             return 2
-        units = library_units(first.source, first.build)
-        if not units:
-            print(f"error: the build compiles no C unit under {', '.join(LIBRARY_DIRS)}")
-            return 2
-        for path in library_sources():
-            unit = path.relative_to(ROOT).as_posix()
-            if unit.endswith(".c") and unit not in units:
-                print(f"note: no target of the {PRESET} preset compiles {unit}; it is not mutated")
-        clock_t_names = clock_names(path.read_text() for path in library_sources())
-        mutants = [m for path in units for m in find_mutants(path, clock_t_names)
-                   if args.only in f"{m.path}:{m.line}: {m.function}"]
-        if args.list:
-            print("\n".join(describe(m) for m in mutants))
-            print(f"{len(mutants)} mutants")
-            return 0
+        skipped.update(m.key for m in newly)
+    units = compiled_units()
+    for unit in sources:
+        if unit.endswith(".c") and unit not in units:
+            print(f"note: no target of the {PRESET} preset compiles {unit}; it is not mutated")
+    mutants = [m for m in all_mutants if m.path in units and args.only in f"{m.path}:{m.line}: {m.function}"]
+    if changed is not None:
+        texts = {unit: (ROOT / unit).read_text() for unit in changed if unit.endswith(".c")}
+        spanned = lambda m: set(range(m.line, m.line + texts[m.path].count("\n", m.start, m.end) + 1))
+        mutants = [m for m in mutants if m.path in texts and changed[m.path] & spanned(m)]
         if not mutants:
-            print(f"error: no mutant matches --only {args.only!r}")
+            count = sum(len(changed[unit]) for unit in texts)
+            print(f"{count} changed line{'s' if count > 1 else ''} of the library units, none with a mutant: "
+                  "no mutant to try.")
+            return 0
+    if args.list:
+        print("\n".join(describe(m) for m in mutants))
+        print(f"{len(mutants)} mutants")
+        return 0
+    if not mutants:
+        print(f"error: no mutant matches --only {args.only!r}")
+        return 2
+    equivalents = read_equivalents()
+
+    entries = read_entries()
+    with tempfile.TemporaryDirectory(prefix="mutation-") as scratch, \
+            concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        # The unmutated suite: every entry passes, and records the mutated functions it executes.
+        def baseline(entry):
+            probe = pathlib.Path(tempfile.mkdtemp(prefix="probe-", dir=scratch))
+            passed, entry.duration, _ = run_entry(entry, {"MUTATION_PROBE": str(probe)}, BASELINE_TIMEOUT_SECONDS)
+            entry.executes = frozenset(p.name for p in probe.iterdir())
+            return entry, passed
+        failing = [e.name for e, passed in pool.map(baseline, entries) if not passed]
+        if failing:
+            print(f"error: with no mutant chosen, these entries fail on the {PRESET} build; fix that first:")
+            print("\n".join("  " + name for name in failing))
             return 2
-        equivalents = read_equivalents()
+        entries.sort(key=lambda e: e.duration)  # the fastest first: most mutants die in the first
 
-        workers = max(1, min(args.workers, len(mutants)))
-        print(f"{len(mutants)} mutants in {len(units)} units, {workers} scratch trees of {args.build_jobs} jobs each",
-              flush=True)
-        trees = queue.Queue()
-        with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-            made = [first] + list(pool.map(lambda i: ScratchTree(f"{scratch}/{i}", args.build_jobs), range(1, workers)))
-            if not all(pool.map(ScratchTree.prepare, made)) or not made[0].suite_passes():
-                print("error: the unmutated project does not build or its tests fail; fix that first")
-                return 2
-            for tree in made:
-                trees.put(tree)
+        print(f"{len(mutants)} mutants in {len({m.path for m in mutants})} units, {len(entries)} entries, "
+              f"{args.jobs} at a time", flush=True)
 
-            def try_one(mutant):
-                tree = trees.get()
-                try:
-                    return mutant, tree.try_mutant(mutant, units[mutant.path])
-                finally:
-                    trees.put(tree)
+        def selection_of(mutant):
+            # The entries that execute its line where that is recorded, else its function.
+            where = mutant.line if mutant.line in probed[mutant.path] else mutant.function
+            executing = [e for e in entries if probe_name(mutant.path, where) in e.executes]
+            return executing or entries  # no entry is seen to execute it: the whole suite
 
-            # Every mutant's outcome goes to the log; the screen shows a progress line every
-            # PROGRESS_SECONDS at most, and at once every outcome that needs a look.
-            results = []
-            LOG.parent.mkdir(exist_ok=True)
-            print(f"each mutant's outcome: {LOG.relative_to(ROOT)}", flush=True)
-            shown = time.monotonic()
-            with LOG.open("w") as log:
-                for mutant, outcome in pool.map(try_one, mutants):
-                    if outcome == "survived" and mutant.key in equivalents:
-                        outcome = "survived (equivalent: " + equivalents[mutant.key] + ")"
-                    print(f"{describe(mutant)}: {outcome}", file=log, flush=True)
-                    results.append((mutant, outcome))
-                    if outcome in ("survived", "not compiled"):
-                        print(f"{describe(mutant)}: {outcome}", flush=True)
-                    if time.monotonic() - shown >= PROGRESS_SECONDS or len(results) == len(mutants):
-                        shown = time.monotonic()
-                        killed = sum(1 for _, o in results if o == "killed")
-                        print(f"{len(results)} of {len(mutants)} mutants tried, {killed} killed", flush=True)
+        def try_one(mutant):
+            selection = selection_of(mutant)
+            outcome, killer, tokens = try_mutant(mutant, numbers[mutant.key], selection, scratch)
+            problem = None
+            own = {token(mutant), token(mutant) + "-line"}
+            line_recorded = mutant.line in probed[mutant.path] and selection is not entries
+            if tokens - own:
+                problem = "another mutant's copy ran: the switch numbers are wrong"
+            elif token(mutant) not in tokens and selection is not entries:
+                problem = "its copy never ran, though the selected entries execute it"
+            elif outcome == "survived" and line_recorded and token(mutant) + "-line" not in tokens:
+                problem = "its line never ran, though the selected entries execute it"
+            if outcome == "survived" and not problem and mutant.key not in equivalents and selection is not entries:
+                rest = [e for e in entries if e not in selection]
+                outcome_rest, killer_rest, _ = try_mutant(mutant, numbers[mutant.key], rest, scratch)
+                if outcome_rest == "killed":
+                    problem = f"the selection skipped {killer_rest.split(' (')[0]}, which kills it"
+            return mutant, outcome, killer, problem
 
-    count = lambda outcome: sum(1 for _, o in results if o.startswith(outcome))
-    unlisted = [m for m, o in results if o == "survived"]
-    listed_but_killed = [m for m, o in results if o == "killed" and m.key in equivalents]
-    minutes, seconds = divmod(int(time.monotonic() - started), 60)
+        results = []
+        LOG.parent.mkdir(exist_ok=True)
+        print(f"each mutant's outcome: {LOG.relative_to(ROOT)}", flush=True)
+        shown = time.monotonic()
+        with LOG.open("w") as log:
+            for mutant in all_mutants:
+                if mutant.key in skipped and mutant in mutants:
+                    results.append((mutant, "not compiled", None))
+                    print(f"{describe(mutant)}: not compiled", file=log, flush=True)
+                    print(f"{describe(mutant)}: not compiled", flush=True)
+            for mutant, outcome, killer, problem in pool.map(try_one, [m for m in mutants if m.key not in skipped]):
+                if problem:
+                    outcome = "switching fault: " + problem
+                elif outcome == "survived" and mutant.key in equivalents:
+                    outcome = "survived (equivalent: " + equivalents[mutant.key] + ")"
+                by = f" by {killer}" if killer else ""
+                print(f"{describe(mutant)}: {outcome}{by}", file=log, flush=True)
+                results.append((mutant, outcome, problem))
+                if outcome == "survived" or problem:
+                    print(f"{describe(mutant)}: {outcome}", flush=True)
+                if time.monotonic() - shown >= PROGRESS_SECONDS:
+                    shown = time.monotonic()
+                    killed = sum(1 for _, o, _ in results if o == "killed")
+                    print(f"{len(results)} of {len(mutants)} mutants tried, {killed} killed", flush=True)
+
+    count = lambda outcome: sum(1 for _, o, _ in results if o.startswith(outcome))
+    unlisted = [m for m, o, _ in results if o == "survived"]
+    faults = [(m, p) for m, _, p in results if p]
+    listed_but_killed = [m for m, o, _ in results if o == "killed" and m.key in equivalents]
     print(f"\n{len(results)} mutants: {count('killed')} killed, {count('survived (equivalent')} equivalent, "
-          f"{len(unlisted)} survived unlisted, {count('not compiled')} not compiled ({minutes}m{seconds:02d}s)")
+          f"{len(unlisted)} survived unlisted, {count('not compiled')} not compiled "
+          f"({time.monotonic() - started:.1f} s)")
     for mutant in listed_but_killed:
         print(f"note: listed as equivalent but killed, remove it from {EQUIVALENTS.name}: {describe(mutant)}")
-    if not args.only:
+    if not args.only and not args.changed:
         keys = {m.key for m in mutants}
         for key in equivalents:
             if key not in keys:
                 print(f"note: {EQUIVALENTS.name} lists a mutant that no longer exists: {' | '.join(key)}")
+    if faults:
+        for mutant, problem in faults:
+            print(f"error: {describe(mutant)}: {problem}")
+        print(f"The mutation run FAILED: the mutant schemata or the selection of entries is wrong "
+              f"for {len(faults)} mutant{'s' if len(faults) > 1 else ''}.")
+        return 2
     if unlisted:
+        if args.changed:
+            print("Survivors on the changed lines:")
+            for mutant in unlisted:
+                print(f"  {mutant.path}:{mutant.line}: {mutant.source_line}\n    survives: {mutant.mutation} "
+                      f"(in {mutant.function})")
         print("Survivors: add a test that kills each, or list it with its reason in " + str(EQUIVALENTS.relative_to(ROOT)))
         for mutant in unlisted:
             print("  " + " | ".join(mutant.key))
