@@ -10,6 +10,24 @@ option(ENABLE_COVERAGE "Instrument test programs with gcov coverage" ON)
 set(EXTRA_INSTRUMENTATION_FLAGS "" CACHE STRING
     "Flags added to compiling and linking every unit of every test program (sanitizers)")
 
+# The linker of the test programs: mold, else gold, else the compiler's own. After an edit of a
+# library unit every program with a copy of it is linked again, statically with the framework,
+# and the default linker (bfd) takes several times longer for that than compiling the unit.
+# Chosen once per build folder; set TEST_PROGRAM_LINKER to "" for the compiler's own.
+if(NOT DEFINED CACHE{TEST_PROGRAM_LINKER})
+    include(CheckLinkerFlag)
+    set(linker "")
+    foreach(candidate IN ITEMS mold gold)
+        check_linker_flag(CXX -fuse-ld=${candidate} LINKER_${candidate}_WORKS)
+        if(LINKER_${candidate}_WORKS)
+            set(linker ${candidate})
+            break()
+        endif()
+    endforeach()
+    set(TEST_PROGRAM_LINKER "${linker}" CACHE STRING
+        "The linker of the test programs (-fuse-ld=<it>); empty: the compiler's own")
+endif()
+
 # add_test_program(<name> SOURCES <runner and suite units...>
 #                  [LIBRARY_UNITS <library units...>] [INCLUDE_DIRS <dirs...>] [NO_COVERAGE])
 #
@@ -48,6 +66,9 @@ function(add_test_program name)
         target_compile_options(${target} PRIVATE ${flags})
     endforeach()
     target_link_options(${name} PRIVATE ${flags})
+    if(TEST_PROGRAM_LINKER)
+        target_link_options(${name} PRIVATE -fuse-ld=${TEST_PROGRAM_LINKER})
+    endif()
 
     # The folders of the program's object files, where the coverage notes and data files of its
     # units lie (the checks read them: tests/CMakeLists.txt).
