@@ -17,7 +17,11 @@ set(EXTRA_INSTRUMENTATION_FLAGS "" CACHE STRING
 if(NOT DEFINED CACHE{TEST_PROGRAM_LINKER})
     include(CheckLinkerFlag)
     set(linker "")
-    foreach(candidate IN ITEMS mold gold)
+    set(candidates mold gold)
+    if(WIN32)
+        set(candidates "") # neither links Windows programs
+    endif()
+    foreach(candidate IN LISTS candidates)
         check_linker_flag(CXX -fuse-ld=${candidate} LINKER_${candidate}_WORKS)
         if(LINKER_${candidate}_WORKS)
             set(linker ${candidate})
