@@ -1,6 +1,7 @@
 # What "a test program" is: a console program linked statically with the framework, compiling
-# its own copy of the library units it needs (no two programs share an object file, so each
-# writes its own coverage data).
+# its own copy of the library units it needs, so that each writes its own coverage data. Only
+# programs that write none share objects: the runner and suite of add_test_objects, or another
+# program's units (tests/CMakeLists.txt: the clock programs).
 # Included by every program directory: the variables below are directory-scoped.
 include(${CMAKE_CURRENT_LIST_DIR}/CppUTest.cmake)
 
