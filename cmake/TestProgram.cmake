@@ -1,6 +1,7 @@
 # What "a test program" is: a console program linked statically with the framework, compiling
-# its own copy of the library units it needs (no two programs share an object file, so each
-# writes its own coverage data).
+# its own copy of the library units it needs, so that each writes its own coverage data. Only
+# programs that write none share objects: the runner and suite of add_test_objects, or another
+# program's units (tests/CMakeLists.txt: the clock programs).
 # Included by every program directory: the variables below are directory-scoped.
 include(${CMAKE_CURRENT_LIST_DIR}/CppUTest.cmake)
 
@@ -10,16 +11,67 @@ option(ENABLE_COVERAGE "Instrument test programs with gcov coverage" ON)
 set(EXTRA_INSTRUMENTATION_FLAGS "" CACHE STRING
     "Flags added to compiling and linking every unit of every test program (sanitizers)")
 
-# add_test_program(<name> SOURCES <runner and suite units...>
+# The linker of the test programs: mold, else gold, else the compiler's own. After an edit of a
+# library unit every program with a copy of it is linked again, statically with the framework,
+# and the default linker (bfd) takes several times longer for that than compiling the unit.
+# Chosen once per build folder; set TEST_PROGRAM_LINKER to "" for the compiler's own.
+if(NOT DEFINED CACHE{TEST_PROGRAM_LINKER})
+    include(CheckLinkerFlag)
+    set(linker "")
+    set(candidates mold gold)
+    if(WIN32)
+        set(candidates "") # neither links Windows programs
+    endif()
+    foreach(candidate IN LISTS candidates)
+        check_linker_flag(CXX -fuse-ld=${candidate} LINKER_${candidate}_WORKS)
+        if(LINKER_${candidate}_WORKS)
+            set(linker ${candidate})
+            break()
+        endif()
+    endforeach()
+    set(TEST_PROGRAM_LINKER "${linker}" CACHE STRING
+        "The linker of the test programs (-fuse-ld=<it>); empty: the compiler's own")
+endif()
+
+# test_program_flags(<out> <no coverage>): the flags of compiling and linking a test program's
+# units: the instrumentation asked for, and coverage unless <no coverage> is true.
+function(test_program_flags out no_coverage)
+    # One string of space-separated flags, as typed on a command line or written in a preset.
+    separate_arguments(flags UNIX_COMMAND "${EXTRA_INSTRUMENTATION_FLAGS}")
+    if(ENABLE_COVERAGE AND NOT no_coverage)
+        list(APPEND flags --coverage)
+    endif()
+    set(${out} ${flags} PARENT_SCOPE)
+endfunction()
+
+# add_test_objects(<name> SOURCES <runner and suite units...> [INCLUDE_DIRS <dirs...>] [NO_COVERAGE])
+#
+# An object library of runner and suite units compiled as a test program's SOURCES are, for
+# programs that differ in their library units only: each links it (OBJECTS of add_test_program)
+# rather than compiling the same units once more.
+function(add_test_objects name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "NO_COVERAGE" "" "SOURCES;INCLUDE_DIRS")
+    add_library(${name} OBJECT ${arg_SOURCES})
+    target_include_directories(${name} PRIVATE ${arg_INCLUDE_DIRS})
+    target_link_libraries(${name} PRIVATE CppUTest::CppUTest)
+    set_project_compile_settings(${name})
+    test_program_flags(flags "${arg_NO_COVERAGE}")
+    target_compile_options(${name} PRIVATE ${flags})
+endfunction()
+
+# add_test_program(<name> SOURCES <runner and suite units...> | OBJECTS <object libraries...>
 #                  [LIBRARY_UNITS <library units...>] [INCLUDE_DIRS <dirs...>] [NO_COVERAGE])
 #
 # The library units are compiled with the framework's leak-detection switch; with coverage on
 # (the default), the sources and the library units are instrumented, the framework never is.
-# The program's property TEST_PROGRAM_OBJECT_DIRS lists the folders of its object files.
+# OBJECTS links runner and suite units compiled once by add_test_objects, with the same
+# NO_COVERAGE as the program's. The program's property TEST_PROGRAM_OBJECT_DIRS lists the folders
+# of its object files.
 function(add_test_program name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "NO_COVERAGE" "" "SOURCES;LIBRARY_UNITS;INCLUDE_DIRS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "NO_COVERAGE" "" "SOURCES;OBJECTS;LIBRARY_UNITS;INCLUDE_DIRS")
 
     add_executable(${name} ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE ${arg_OBJECTS})
     set(targets ${name})
     if(arg_LIBRARY_UNITS)
         set(include_dirs ${arg_INCLUDE_DIRS})
@@ -38,22 +90,22 @@ function(add_test_program name)
     endif()
     target_link_libraries(${name} PRIVATE CppUTest::CppUTest)
 
-    # One string of space-separated flags, as typed on a command line or written in a preset.
-    separate_arguments(flags UNIX_COMMAND "${EXTRA_INSTRUMENTATION_FLAGS}")
-    if(ENABLE_COVERAGE AND NOT arg_NO_COVERAGE)
-        list(APPEND flags --coverage)
-    endif()
+    test_program_flags(flags "${arg_NO_COVERAGE}")
     foreach(target IN LISTS targets)
         set_project_compile_settings(${target})
         target_compile_options(${target} PRIVATE ${flags})
     endforeach()
     target_link_options(${name} PRIVATE ${flags})
+    if(TEST_PROGRAM_LINKER)
+        target_link_options(${name} PRIVATE -fuse-ld=${TEST_PROGRAM_LINKER})
+    endif()
 
     # The folders of the program's object files, where the coverage notes and data files of its
     # units lie (the checks read them: tests/CMakeLists.txt).
     set(object_dirs)
-    foreach(target IN LISTS targets)
-        list(APPEND object_dirs "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir")
+    foreach(target IN LISTS targets arg_OBJECTS)
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        list(APPEND object_dirs "${binary_dir}/CMakeFiles/${target}.dir")
     endforeach()
     set_target_properties(${name} PROPERTIES TEST_PROGRAM_OBJECT_DIRS "${object_dirs}")
 endfunction()

@@ -4,7 +4,7 @@
 
 # The Debian packages that building and testing on Linux need.
 # shellcheck disable=SC2034 # read by the commands that source this file
-BASE_PACKAGES=(cmake ninja-build g++ pkg-config libcpputest-dev gcovr python3)
+BASE_PACKAGES=(cmake ninja-build g++ mold pkg-config libcpputest-dev gcovr python3)
 
 # ensure_packages PACKAGE...: installs the Debian packages that are missing, with apt-get as
 # root or through sudo; otherwise stops with a message naming them. One dpkg-query asks for all.
