@@ -15,7 +15,7 @@ set(EXTRA_INSTRUMENTATION_FLAGS "" CACHE STRING
 #
 # The library units are compiled with the framework's leak-detection switch; with coverage on
 # (the default), the sources and the library units are instrumented, the framework never is.
-# The program's property TEST_PROGRAM_OBJECT_DIRS lists the folders of its object files.
+# The program's property TEST_PROGRAM_TARGETS lists its targets: the program and its units' library.
 function(add_test_program name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "NO_COVERAGE" "" "SOURCES;LIBRARY_UNITS;INCLUDE_DIRS")
 
@@ -49,11 +49,7 @@ function(add_test_program name)
     endforeach()
     target_link_options(${name} PRIVATE ${flags})
 
-    # The folders of the program's object files, where the coverage notes and data files of its
-    # units lie (the checks read them: tests/CMakeLists.txt).
-    set(object_dirs)
-    foreach(target IN LISTS targets)
-        list(APPEND object_dirs "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir")
-    endforeach()
-    set_target_properties(${name} PROPERTIES TEST_PROGRAM_OBJECT_DIRS "${object_dirs}")
+    # The targets whose objects are the program's: beside each object lie its unit's coverage notes
+    # and data files (the checks read them: tests/CMakeLists.txt).
+    set_target_properties(${name} PROPERTIES TEST_PROGRAM_TARGETS "${targets}")
 endfunction()
