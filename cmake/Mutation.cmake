@@ -4,6 +4,6 @@
 # variable is set, which no other preset does.
 set(LIST_LIBRARY_DIR "${MUTATION_SCHEMATA_DIR}/common_c")
 set(SCHEDULER_LIBRARY_DIR "${MUTATION_SCHEMATA_DIR}/scheduler_c/src")
-if(NOT EXISTS "${LIST_LIBRARY_DIR}/linked_list.c")
+if(NOT IS_DIRECTORY "${LIST_LIBRARY_DIR}")
     message(FATAL_ERROR "no mutant schemata in ${MUTATION_SCHEMATA_DIR}: the mutation build is made by ./project mutation")
 endif()

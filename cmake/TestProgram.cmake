@@ -65,8 +65,8 @@ endfunction()
 # The library units are compiled with the framework's leak-detection switch; with coverage on
 # (the default), the sources and the library units are instrumented, the framework never is.
 # OBJECTS links runner and suite units compiled once by add_test_objects, with the same
-# NO_COVERAGE as the program's. The program's property TEST_PROGRAM_OBJECT_DIRS lists the folders
-# of its object files.
+# NO_COVERAGE as the program's. The program's property TEST_PROGRAM_TARGETS lists its targets:
+# the program, its units' library and its OBJECTS libraries.
 function(add_test_program name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "NO_COVERAGE" "" "SOURCES;OBJECTS;LIBRARY_UNITS;INCLUDE_DIRS")
 
@@ -100,12 +100,8 @@ function(add_test_program name)
         target_link_options(${name} PRIVATE -fuse-ld=${TEST_PROGRAM_LINKER})
     endif()
 
-    # The folders of the program's object files, where the coverage notes and data files of its
-    # units lie (the checks read them: tests/CMakeLists.txt).
-    set(object_dirs)
-    foreach(target IN LISTS targets arg_OBJECTS)
-        get_target_property(binary_dir ${target} BINARY_DIR)
-        list(APPEND object_dirs "${binary_dir}/CMakeFiles/${target}.dir")
-    endforeach()
-    set_target_properties(${name} PROPERTIES TEST_PROGRAM_OBJECT_DIRS "${object_dirs}")
+    # The targets whose objects are the program's: beside each object lie its unit's coverage notes
+    # and data files (the checks read them: tests/CMakeLists.txt).
+    list(APPEND targets ${arg_OBJECTS})
+    set_target_properties(${name} PROPERTIES TEST_PROGRAM_TARGETS "${targets}")
 endfunction()

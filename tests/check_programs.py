@@ -2,13 +2,15 @@
 """Checks the test programs as a user sees them: each is started as its own process, and its
 report, exit status and coverage data files are checked.
 
-usage: check_programs.py CHECK[,CHECK...] PROGRAM [--kind KIND] [--objects DIR]... [--coverage-aside]
-           [--other PROGRAM] [--fault NAME] [--case NAME --unit FILE --record TYPE --sources DIR...]
+usage: check_programs.py CHECK[,CHECK...] PROGRAM [--kind KIND] [--objects FILE] [--coverage-aside]
+           [--other PROGRAM] [--fault NAME] [--case NAME --record TYPE --bytes N --sources UNIT...]
            [--emulator CMD] [--checker-status N] [--timeout SECONDS]
 
 The checks run one after another in one process, each printing "passed" or "FAILED" with its
-name. PROGRAM is the executable; --objects names a folder of its object files (its units as the
-build compiled them), with their coverage notes and the coverage data a run writes; --emulator
+name. PROGRAM is the executable; --objects names a file listing its object files, one a line, as
+the build links them: beside each lie its unit's coverage notes and the coverage data a run
+writes (other files in those folders, such as a kept build's objects of a renamed unit, are not
+the program's); --emulator
 (a ;-separated command, as CMake writes lists) runs the program: a cross-built program's
 emulator, or a checker such as valgrind. --kind names the kind of program (listrunner,
 schedrunner, ...: a key of judge.KINDS, where the outcome a run of each kind must show is
@@ -117,9 +119,11 @@ class Run:
 
 
 class Program:
-    def __init__(self, path, object_dirs, emulator, timeout, kind=None):
+    def __init__(self, path, objects_file, emulator, timeout, kind=None):
         self.path = path
-        self.object_dirs = [pathlib.Path(d) for d in object_dirs]
+        self.objects_file = objects_file
+        self.objects = [pathlib.Path(line) for line in pathlib.Path(objects_file).read_text().splitlines()
+                        if line] if objects_file else []
         self.emulator = emulator
         self.timeout = timeout
         self.kind = kind
@@ -156,14 +160,15 @@ class Program:
     def report(self, arguments=()):
         return Report(self.run(arguments))
 
-    def coverage_files(self, pattern):
-        return [path for d in self.object_dirs for path in d.rglob(pattern)]
+    def coverage_files(self, suffix):
+        """The files of `suffix` (".gcno", ".gcda") that lie beside the program's objects."""
+        return [path for path in (o.with_suffix(suffix) for o in self.objects) if path.exists()]
 
     def expect_coverage_data(self, what=""):
         """Every unit the build compiled for the program is instrumented (its coverage notes lie
         beside its object file) and left its coverage data file there."""
-        objects = self.coverage_files("*.o") + self.coverage_files("*.obj")
-        expect(objects, f"{what}no object files of {self.name} in {[str(d) for d in self.object_dirs]}")
+        objects = self.objects
+        expect(objects, f"{what}no object files of {self.name} listed in {self.objects_file}")
         plain = sorted(unit.stem for unit in objects if not unit.with_suffix(".gcno").exists())
         expect(not plain, f"{what}built without coverage: {plain}")
         missing = sorted(unit.stem for unit in objects if not unit.with_suffix(".gcda").exists())
@@ -174,7 +179,7 @@ class Program:
             raise CheckFailed(f"{what}no coverage data for {missing}{hint}")
 
     def remove_coverage_data(self):
-        for path in self.coverage_files("*.gcda"):
+        for path in self.coverage_files(".gcda"):
             path.unlink()
 
 
@@ -296,7 +301,8 @@ def check_barerunner(program):
     for arguments in ([], ["-v"]):
         expect_barerunner_answer(program.run(arguments), f"with arguments {arguments}", "report")
     expect_barerunner_answer(program.run(["-x"]), "unknown option", "usage")
-    expect(not program.coverage_files("*.gc*"), "barerunner must not be instrumented")
+    expect(program.objects, f"no object files of barerunner listed in {program.objects_file}")
+    expect(not program.coverage_files(".gcno") + program.coverage_files(".gcda"), "barerunner must not be instrumented")
 
 
 def check_fault(program, fault):
@@ -321,21 +327,20 @@ def check_fault(program, fault):
 WINDOWS_ABORT_STATUS = 3
 
 
-def check_out_of_memory(probe, case, unit, record, size, source_dirs):
+def check_out_of_memory(probe, case, record, size, units):
     """One allocation of one library function fails (out_of_memory_probe's `case`): the probe
     stops by abort(), never by a crash, after one line on standard error naming the byte count
     `size` (that of `record`) and the unit and the line of its acquire(sizeof(`record`)), read
-    from the unit's source in `source_dirs`; and of what the call writes when every allocation
-    is granted, only a part from before the failed allocation reaches standard output, never all
-    of it (unless that is nothing)."""
+    from the one library unit of `units` (the build's) that holds that call; and of what the call
+    writes when every allocation is granted, only a part from before the failed allocation
+    reaches standard output, never all of it (unless that is nothing)."""
     import signal
 
-    sources = [pathlib.Path(d) / unit for d in source_dirs if (pathlib.Path(d) / unit).is_file()]
-    expect(sources, f"no source file {unit} in {source_dirs}")
     call = f"acquire(sizeof({record}))"
-    lines = [n for n, text in enumerate(sources[0].read_text().splitlines(), 1) if call in text]
-    expect(len(lines) == 1, f"{unit} holds {len(lines)} lines with {call}, not one")
-    location = f"{unit}:{lines[0]}"
+    found = [(pathlib.Path(unit).name, n) for unit in units
+             for n, text in enumerate(pathlib.Path(unit).read_text().splitlines(), 1) if call in text]
+    expect(len(found) == 1, f"the library units hold {len(found)} lines with {call}, not one: {found}")
+    location = "{}:{}".format(*found[0])
 
     failing = probe.run([case], stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
     whole = probe.run(["--without-failure", case], stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -428,7 +433,7 @@ CHECKS = {
     "command-lines": lambda p, o, a: check_command_lines(p),
     "closed-output": lambda p, o, a: check_closed_output(p),
     "clean-run": lambda p, o, a: check_clean_run(p, a.checker_status),
-    "out-of-memory": lambda p, o, a: check_out_of_memory(p, a.case, a.unit, a.record, a.bytes, a.sources),
+    "out-of-memory": lambda p, o, a: check_out_of_memory(p, a.case, a.record, a.bytes, a.sources),
 }
 # The checks that judge a run by the program's kind.
 CHECKS_BY_KIND = {"command-lines", "closed-output", "clean-run"}
@@ -455,14 +460,13 @@ def main():
                         ", ".join(sorted(CHECKS_BY_KIND)) + ")")
     parser.add_argument("--coverage-aside", action="store_true",
                         help="send the coverage data of the program's runs out of the build tree")
-    parser.add_argument("--objects", action="append", default=[], help="a folder of the program's object files")
+    parser.add_argument("--objects", help="a file listing the program's object files, one a line")
     parser.add_argument("--other", help="the second program of a check that compares two")
     parser.add_argument("--fault", help="the planted fault of the program (check fault)")
     parser.add_argument("--case", help="the probe's case (check out-of-memory)")
-    parser.add_argument("--unit", help="the library unit whose allocation fails (check out-of-memory)")
     parser.add_argument("--record", help="the record that allocation is for (check out-of-memory)")
     parser.add_argument("--bytes", type=int, help="the size of that record (check out-of-memory)")
-    parser.add_argument("--sources", action="append", default=[], help="a folder of library units (check out-of-memory)")
+    parser.add_argument("--sources", action="append", default=[], help="a library unit (check out-of-memory)")
     parser.add_argument("--emulator", default="", help="command that runs the program (;-separated)")
     parser.add_argument("--checker-status", type=int, help="the exit status by which the checker reports errors")
     parser.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT_SECONDS, help="seconds a run may take")
@@ -475,13 +479,13 @@ def main():
             parser.error("the check fault needs --fault")
         if check == "same-report" and not args.other:
             parser.error("the check same-report needs --other")
-        if check == "out-of-memory" and not (args.case and args.unit and args.record and args.bytes and args.sources):
-            parser.error("the check out-of-memory needs --case, --unit, --record, --bytes and --sources")
+        if check == "out-of-memory" and not (args.case and args.record and args.bytes and args.sources):
+            parser.error("the check out-of-memory needs --case, --record, --bytes and --sources")
         if check in CHECKS_BY_KIND and not args.kind:
             parser.error(f"the check {check} needs --kind")
     emulator = [part for part in args.emulator.split(";") if part]
     program = Program(args.program, args.objects, emulator, args.timeout, args.kind)
-    other = Program(args.other, [], emulator, args.timeout) if args.other else None
+    other = Program(args.other, None, emulator, args.timeout) if args.other else None
     with tempfile.TemporaryDirectory(prefix="coverage-aside-") as aside:
         if other:
             other.send_coverage_data_aside(aside)

@@ -19,7 +19,11 @@ anywhere, and the runs of lines between them must appear in the output one after
 the excerpt's order. Empty lines at the start and end of the output and of the excerpt are not
 compared. Lines starting with "$ " show the command being typed and are not compared. What
 changes from run to run is compared loosely: timings ("0 ms", "0.01 sec"), tick counts, ctest's
-test numbers and dot leaders, and the checkout's own path (shown relative to the checkout).
+test numbers and dot leaders, and the checkout's own path (shown relative to the checkout). So are
+the figures of a coverage table's rows (gcovr's "File Lines Exec Cover Missing"), which move with
+every line added to a unit: in a row, a count matches any count, a percentage any percentage, and
+a list of missing lines any list or none; the file each row names, the order of the rows, the
+header and the rules are compared as they are.
 
 Each command runs once, from the checkout's root, with no standard input, through bash; a
 command that fails fails every excerpt of it. The check fails too when it finds no excerpt at
@@ -42,6 +46,8 @@ VOLATILE = [
     (re.compile(r"(Event at: |Event Notification: )-?\d+"), r"\1<tick>"),
     (re.compile(r"Test +#\d+:"), "Test #<n>:"),
     (re.compile(r" \.{2,} *| {2,}"), " "),
+    # A coverage row, its spaces already collapsed: "common_c/linked_list.c 68 65 95% 73-74,115".
+    (re.compile(r"^(\S+) \d+ \d+ \d+(?:\.\d+)?%(?: [\d,-]+)?$"), r"\1 <lines> <executed> <percent>% <missing>"),
 ]
 
 

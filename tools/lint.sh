@@ -93,17 +93,19 @@ check_strict() {
 
 # gcc's static analyzer over both forms of the libraries: through the framework's allocator,
 # and with LIBRARY_PLAIN_MALLOC (plain malloc and free). A finding fails the lint unless it is
-# listed here, by unit, function and kind, with the reason it is not a fault.
+# listed here, by function (the names are unique across both libraries) and kind, with the reason
+# it is not a fault.
 explained=(
     # The new node is stored into the last node's link, reached from the list by a loop; gcc 12's
     # analyzer loses the stored pointer there and takes it for lost. The list owns the node and
     # releases it (the leak checker and valgrind see no leak).
-    "common_c/linked_list.c linked_list_add -Wanalyzer-malloc-leak"
+    "linked_list_add -Wanalyzer-malloc-leak"
 )
-declare -A explained_seen=()
+declare -A explained_seen=() explained_unit=()
 
 # check_analyzer FORM FILE [AS]: the analyzer finds nothing in FILE (compiled as AS) in FORM
-# (framework or plain-malloc) but the explained findings, which it notes in explained_seen.
+# (framework or plain-malloc) but the explained findings, which it notes in explained_seen
+# (with its unit in explained_unit).
 # Its whole output: build/lint/analyzer-FORM-FILE.txt.
 check_analyzer() {
     local form=$1 file=$2 as=${3:-$2} define=() out finding key status=0
@@ -116,11 +118,12 @@ check_analyzer() {
         key=${finding%%|*}
         if printf '%s\n' "${explained[@]}" | grep -qxF "$key"; then
             explained_seen[$key]+=" $form"
+            explained_unit[$key]=$file
         else
             echo "FINDING ($form): ${finding#*|}"
             status=1
         fi
-    done < <(awk -v file="$file" -v root="$root/" '
+    done < <(awk -v root="$root/" '
         /: In function / {
             fn = $0; sub(/.*: In function /, "", fn)
             match(fn, /[A-Za-z_][A-Za-z0-9_]*/); fn = substr(fn, RSTART, RLENGTH)
@@ -128,7 +131,7 @@ check_analyzer() {
         /: (warning|error): / {
             kind = $0; sub(/.*\[/, "", kind); sub(/\].*/, "", kind)
             text = $0; if (index(text, root) == 1) text = substr(text, length(root) + 1)
-            print file " " fn " " kind "|" text
+            print fn " " kind "|" text
         }' "$out")
     return "$status"
 }
@@ -152,8 +155,8 @@ canary() {
 canaries=tests/canaries/lint
 canary "code should be clang-formatted [-Wclang-format-violations]" check_format $canaries/misformatted.c
 canary "SC2086" check_shell $canaries/unquoted.sh
-canary "[-Werror=shadow]" check_strict $canaries/strict_warning.c common_c/linked_list.c
-canary "[-Wanalyzer-double-free]" check_analyzer framework $canaries/double_free.c common_c/linked_list.c
+canary "[-Werror=shadow]" check_strict $canaries/strict_warning.c "${units[0]}"
+canary "[-Wanalyzer-double-free]" check_analyzer framework $canaries/double_free.c "${units[0]}"
 if ((${#canary_problems[@]} > 0)); then
     cat "$canary_log"
     printf 'error: %s\n' "${canary_problems[@]}"
@@ -198,8 +201,8 @@ for form in framework plain-malloc; do
     done
 done
 for key in "${!explained_seen[@]}"; do
-    read -r unit function kind <<<"$key"
-    echo "   explained, not a fault (see tools/lint.sh): $kind in $function of $unit (form:${explained_seen[$key]})"
+    read -r function kind <<<"$key"
+    echo "   explained, not a fault (see tools/lint.sh): $kind in $function of ${explained_unit[$key]} (form:${explained_seen[$key]})"
 done
 if ((analyzer_status != 0)); then
     echo "FAILED: gcc -fanalyzer (its whole output: $log_dir/analyzer-*.txt)"

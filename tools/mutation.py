@@ -79,9 +79,10 @@ class Mutant:
 
     @property
     def key(self):
-        """What identifies the mutant in the reviewed file: stays valid when unrelated lines move."""
+        """What identifies the mutant in the reviewed file: stays valid when unrelated lines move,
+        and when its unit is renamed (a function's name is unique across both libraries)."""
         suffix = f" #{self.occurrence}" if self.occurrence > 1 else ""
-        return (self.path, self.function, self.source_line, self.mutation + suffix)
+        return (self.function, self.source_line, self.mutation + suffix)
 
     def apply(self, text):
         return text[:self.start] + self.replacement + text[self.end:]
@@ -552,15 +553,15 @@ def check_canary():
 # ---------------------------------------------------------------- the reviewed file
 
 def read_equivalents():
-    """{key: reason} from lines 'file | function | source line | mutation | reason'."""
+    """{key: reason} from lines 'function | source line | mutation | reason'."""
     equivalents = {}
     for number, line in enumerate(EQUIVALENTS.read_text().splitlines(), 1):
         if not line.strip() or line.startswith("#"):
             continue
         fields = [field.strip() for field in line.split(" | ")]
-        if len(fields) != 5 or not fields[4]:
-            sys.exit(f"{EQUIVALENTS.name}:{number}: expected 'file | function | source line | mutation | reason'")
-        equivalents[tuple(fields[:4])] = fields[4]
+        if len(fields) != 4 or not fields[3]:
+            sys.exit(f"{EQUIVALENTS.name}:{number}: expected 'function | source line | mutation | reason'")
+        equivalents[tuple(fields[:3])] = fields[3]
     return equivalents
 
 
@@ -747,6 +748,12 @@ def main():
         return 0
     sources = [p.relative_to(ROOT).as_posix() for p in library_sources()]
     all_mutants = [m for unit in sources if unit.endswith(".c") for m in find_mutants(unit, clock_t_names)]
+    units_of = {}
+    for mutant in all_mutants:
+        units_of.setdefault(mutant.function, set()).add(mutant.path)
+    shared = {function: sorted(units) for function, units in units_of.items() if len(units) > 1}
+    if shared:  # the reviewed file names a mutant by its function alone
+        sys.exit(f"error: functions defined in more than one library unit: {shared}")
     numbers = numbering(all_mutants)
     skipped = set()  # mutants whose copies do not compile: counted apart, left out of the build
     while True:

@@ -4,6 +4,7 @@
 #include "CppUTest/TestMemoryAllocator.h"
 
 #include <string>
+#include <vector>
 
 #include "Scheduler.h"
 #include "StdoutCapture.h"
@@ -189,12 +190,16 @@ TEST(TrackedAllocation, deleting_a_scheduler_releases_every_event_also_after_a_q
 }
 
 // Each block is recorded with the library unit and line that asked for it and the size of the one
-// record it holds, whatever the length of the path that the unit was compiled from.
+// record it holds, whatever the length of the path that the unit was compiled from. The units
+// are named by their file names in the build (LIBRARY_UNIT_NAMES): the calls below take one
+// letter per unit, which stands for the same library unit wherever it is used, and two letters
+// for two different units.
 TEST(TrackedAllocation, a_leak_report_names_the_library_unit_that_allocated_the_block)
 {
+    const std::string library_units = " " LIBRARY_UNIT_NAMES " ";
     const size_t pointer = sizeof(void *); // a list record: its head; a node or an iterator: two pointers
     struct Block {
-        const char *unit;
+        char unit; // L: the list's unit, D: the dates', E: the events', S: the scheduler's
         size_t size;
     };
     const struct {
@@ -206,41 +211,57 @@ TEST(TrackedAllocation, a_leak_report_names_the_library_unit_that_allocated_the_
         {"linked_list_create",
          [] { return static_cast<void *>(linked_list_create()); },
          [](void *made) { linked_list_destroy(static_cast<linked_list *>(made)); },
-         {{"linked_list.c", pointer}, {"linked_list.c", 2 * pointer}}},
+         {{'L', pointer}, {'L', 2 * pointer}}},
         {"Date_create",
          [] { return static_cast<void *>(Date_create()); },
          [](void *made) { Date_release(static_cast<Date *>(made)); },
-         {{"Date.c", sizeof(Date)}}},
+         {{'D', sizeof(Date)}}},
         {"event_create",
          [] { return static_cast<void *>(event_create(Date{}, Time8AM)); },
          [](void *made) { event_remove(static_cast<Event *>(made)); },
-         {{"Event.c", sizeof(Event)}}},
+         {{'E', sizeof(Event)}}},
         {"Scheduler_create",
          [] { return static_cast<void *>(Scheduler_create()); },
          [](void *made) { Scheduler_delete(static_cast<Scheduler *>(made)); },
-         {{"Scheduler.c", sizeof(Scheduler)}, {"linked_list.c", pointer}, {"linked_list.c", 2 * pointer}}},
+         {{'S', sizeof(Scheduler)}, {'L', pointer}, {'L', 2 * pointer}}},
+    };
+    // Each letter's unit, as first recorded: a library unit that no other letter stands for.
+    std::string unit_of[26];
+    const auto a_unit_of_its_own = [&](const std::string &unit) {
+        for (const std::string &bound : unit_of)
+            if (bound == unit)
+                return false;
+        return library_units.find(" " + unit + " ") != std::string::npos;
     };
     recorder.start();
     for (const auto &call : calls) {
         recorder.clear();
         void *made = call.create();
         std::string seen, locations;
+        std::vector<std::string> units;
         bool every_line_known = true;
         for (size_t i = 0; i < recorder.count() && i < BlockRecorder::capacity; i++) {
             const MemoryLeakDetectorNode &block = recorder.block(i);
-            const std::string unit = base_name(block.file_);
-            seen += StringFromFormat(" %s (%lu bytes)", unit.c_str(), static_cast<unsigned long>(block.size_))
+            units.push_back(base_name(block.file_));
+            seen += StringFromFormat(" %s (%lu bytes)", units.back().c_str(), static_cast<unsigned long>(block.size_))
                         .asCharString();
-            locations +=
-                StringFromFormat(" %s:%lu", unit.c_str(), static_cast<unsigned long>(block.line_)).asCharString();
+            locations += StringFromFormat(" %s:%lu", units.back().c_str(), static_cast<unsigned long>(block.line_))
+                             .asCharString();
             every_line_known = every_line_known && block.line_ > 0;
         }
         call.release(made);
 
         std::string expected;
-        for (const Block &block : call.blocks)
-            expected +=
-                StringFromFormat(" %s (%lu bytes)", block.unit, static_cast<unsigned long>(block.size)).asCharString();
+        size_t i = 0;
+        for (const Block &block : call.blocks) {
+            std::string &bound = unit_of[block.unit - 'A'];
+            if (bound.empty() && i < units.size() && a_unit_of_its_own(units[i]))
+                bound = units[i];
+            const std::string unit = bound.empty() ? "<another one of " LIBRARY_UNIT_NAMES ">" : bound;
+            expected += StringFromFormat(" %s (%lu bytes)", unit.c_str(), static_cast<unsigned long>(block.size))
+                            .asCharString();
+            i++;
+        }
         STRCMP_EQUAL_TEXT(expected.c_str(), seen.c_str(), (call.call + locations).c_str());
         CHECK_TEXT(every_line_known, (call.call + locations).c_str());
     }

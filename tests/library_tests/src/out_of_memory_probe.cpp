@@ -43,8 +43,7 @@ struct Made {
 
 struct Case {
     const char *name;
-    const char *unit;   // the library unit whose allocation fails
-    const char *record; // the record that allocation is for: the unit's acquire(sizeof(<record>))
+    const char *record; // the record the failing allocation is for: acquire(sizeof(<record>))
     size_t bytes;       // the record's size
     int allocation;     // which allocation of the call fails, counting from 1
     void (*prepare)(Made &);
@@ -82,30 +81,30 @@ int never_matches(const void *, const void *)
 }
 
 const Case cases[] = {
-    {"linked_list_create.record", "linked_list.c", "linked_list", sizeof(ListRecord), 1, nothing,
+    {"linked_list_create.record", "linked_list", sizeof(ListRecord), 1, nothing,
      [](Made &made) { made.list = linked_list_create(); }},
-    {"linked_list_create.sentinel", "linked_list.c", "list_node", sizeof(NodeRecord), 2, nothing,
+    {"linked_list_create.sentinel", "list_node", sizeof(NodeRecord), 2, nothing,
      [](Made &made) { made.list = linked_list_create(); }},
-    {"linked_list_add.node", "linked_list.c", "list_node", sizeof(NodeRecord), 1, a_list,
+    {"linked_list_add.node", "list_node", sizeof(NodeRecord), 1, a_list,
      [](Made &made) { linked_list_add(made.list, nullptr); }},
-    {"linked_list_begin.iterator", "linked_list.c", "list_iterator", sizeof(IteratorRecord), 1, a_list,
+    {"linked_list_begin.iterator", "list_iterator", sizeof(IteratorRecord), 1, a_list,
      [](Made &made) { linked_list_end(linked_list_begin(made.list)); }},
-    {"linked_list_find.iterator", "linked_list.c", "list_iterator", sizeof(IteratorRecord), 1, a_list,
+    {"linked_list_find.iterator", "list_iterator", sizeof(IteratorRecord), 1, a_list,
      [](Made &made) { linked_list_find(made.list, never_matches, nullptr); }},
-    {"Date_create.date", "Date.c", "Date", sizeof(Date), 1, nothing, [](Made &) { Date_release(Date_create()); }},
-    {"event_create.event", "Event.c", "Event", sizeof(Event), 1, nothing, an_event},
-    {"Scheduler_create.record", "Scheduler.c", "Scheduler", sizeof(Scheduler), 1, nothing,
+    {"Date_create.date", "Date", sizeof(Date), 1, nothing, [](Made &) { Date_release(Date_create()); }},
+    {"event_create.event", "Event", sizeof(Event), 1, nothing, an_event},
+    {"Scheduler_create.record", "Scheduler", sizeof(Scheduler), 1, nothing,
      [](Made &made) { made.scheduler = Scheduler_create(); }},
-    {"Scheduler_create.list", "linked_list.c", "linked_list", sizeof(ListRecord), 2, nothing,
+    {"Scheduler_create.list", "linked_list", sizeof(ListRecord), 2, nothing,
      [](Made &made) { made.scheduler = Scheduler_create(); }},
-    {"Scheduler_create.list_sentinel", "linked_list.c", "list_node", sizeof(NodeRecord), 3, nothing,
+    {"Scheduler_create.list_sentinel", "list_node", sizeof(NodeRecord), 3, nothing,
      [](Made &made) { made.scheduler = Scheduler_create(); }},
-    {"Scheduler_add_event.node", "linked_list.c", "list_node", sizeof(NodeRecord), 1, a_scheduler_and_an_event,
+    {"Scheduler_add_event.node", "list_node", sizeof(NodeRecord), 1, a_scheduler_and_an_event,
      [](Made &made) { Scheduler_add_event(made.scheduler, made.event); }},
-    {"Scheduler_all_events_on.iterator", "linked_list.c", "list_iterator", sizeof(IteratorRecord), 1,
-     a_scheduler_with_an_event, [](Made &made) { Scheduler_all_events_on(made.scheduler, at(42), made.list); }},
-    {"Scheduler_all_events_on.result_node", "linked_list.c", "list_node", sizeof(NodeRecord), 2,
-     a_scheduler_with_an_event, [](Made &made) { Scheduler_all_events_on(made.scheduler, at(42), made.list); }},
+    {"Scheduler_all_events_on.iterator", "list_iterator", sizeof(IteratorRecord), 1, a_scheduler_with_an_event,
+     [](Made &made) { Scheduler_all_events_on(made.scheduler, at(42), made.list); }},
+    {"Scheduler_all_events_on.result_node", "list_node", sizeof(NodeRecord), 2, a_scheduler_with_an_event,
+     [](Made &made) { Scheduler_all_events_on(made.scheduler, at(42), made.list); }},
 };
 #ifdef PROBE_WRITES_COVERAGE
 extern "C" void __gcov_dump(void);
@@ -128,7 +127,7 @@ int main(int argc, char **argv)
 #endif
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const Case &c : cases)
-            std::printf("%s %s %s %lu\n", c.name, c.unit, c.record, static_cast<unsigned long>(c.bytes));
+            std::printf("%s %s %lu\n", c.name, c.record, static_cast<unsigned long>(c.bytes));
         return 0;
     }
     // With --without-failure, the case runs with every allocation granted: what the call writes
