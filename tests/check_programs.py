@@ -21,7 +21,6 @@ import pathlib
 import re
 import subprocess
 import sys
-import tempfile
 
 import judge
 from judge import CLOCK_TEST, KINDS
@@ -438,12 +437,20 @@ def main():
     emulator = [part for part in args.emulator.split(";") if part]
     program = Program(args.program, args.objects, emulator, args.timeout, args.kind)
     other = Program(args.other, [], emulator, args.timeout) if args.other else None
+
+    def run_checks():
+        return max(outcome(check, lambda: CHECKS[check](program, other, args)) for check in checks)
+
+    if not (other or args.coverage_aside):
+        return run_checks()
+    import tempfile  # only here: most entries keep the coverage data in the build tree, and need no folder
+
     with tempfile.TemporaryDirectory(prefix="coverage-aside-") as aside:
         if other:
             other.send_coverage_data_aside(aside)
         if args.coverage_aside:
             program.send_coverage_data_aside(aside)
-        return max(outcome(check, lambda: CHECKS[check](program, other, args)) for check in checks)
+        return run_checks()
 
 
 if __name__ == "__main__":
