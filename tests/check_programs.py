@@ -3,7 +3,7 @@
 report, exit status and coverage data files are checked.
 
 usage: check_programs.py CHECK[,CHECK...] PROGRAM [--kind KIND] [--objects FILE] [--coverage-aside]
-           [--other PROGRAM] [--fault NAME] [--case NAME --record TYPE --bytes N --sources UNIT...]
+           [--other PROGRAM] [--fault NAME]
            [--emulator CMD] [--checker-status N] [--timeout SECONDS]
 
 The checks run one after another in one process, each printing "passed" or "FAILED" with its
@@ -23,7 +23,6 @@ import pathlib
 import re
 import subprocess
 import sys
-import tempfile
 
 import judge
 from judge import CLOCK_TEST, KINDS
@@ -323,41 +322,6 @@ def check_fault(program, fault):
     expect(report.status == status, f"expected exit status {status}, got {report.status}", report.text)
 
 
-# MinGW's abort() ends a process with exit status 3: under an emulator that is the abort.
-WINDOWS_ABORT_STATUS = 3
-
-
-def check_out_of_memory(probe, case, record, size, units):
-    """One allocation of one library function fails (out_of_memory_probe's `case`): the probe
-    stops by abort(), never by a crash, after one line on standard error naming the byte count
-    `size` (that of `record`) and the unit and the line of its acquire(sizeof(`record`)), read
-    from the one library unit of `units` (the build's) that holds that call; and of what the call
-    writes when every allocation is granted, only a part from before the failed allocation
-    reaches standard output, never all of it (unless that is nothing)."""
-    import signal
-
-    call = f"acquire(sizeof({record}))"
-    found = [(pathlib.Path(unit).name, n) for unit in units
-             for n, text in enumerate(pathlib.Path(unit).read_text().splitlines(), 1) if call in text]
-    expect(len(found) == 1, f"the library units hold {len(found)} lines with {call}, not one: {found}")
-    location = "{}:{}".format(*found[0])
-
-    failing = probe.run([case], stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    whole = probe.run(["--without-failure", case], stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    aborted = failing.status == -signal.SIGABRT or (bool(probe.emulator) and failing.status == WINDOWS_ABORT_STATUS)
-    expect(aborted, f"the probe {describe_status(failing.status)}; it must stop by abort()", failing.everything())
-    line = f"out of memory: {size} bytes for {location}"
-    expect(re.search(rf"^{re.escape(line)}$", failing.errors, re.MULTILINE),
-           f"standard error does not say '{line}'", failing.everything())
-    expect(whole.status == 0, f"with every allocation granted: {describe_status(whole.status)}", whole.everything())
-    written = failing.output.partition(f"of {case} fails\n")
-    granted = whole.output.partition(f"of {case} is granted\n")
-    expect(written[1] and granted[1], "the probe did not reach the allocation", failing.everything())
-    expect(written[2] == granted[2] == "" or (granted[2].startswith(written[2]) and written[2] != granted[2]),
-           f"standard output after the failed allocation: {written[2]!r} (the whole call writes {granted[2]!r})",
-           failing.everything())
-
-
 def fitted(what, arguments, windows):
     """The command line `what`, `arguments` as the program's platform can pass it."""
     if not windows or arguments is None or all(len(a) <= WINDOWS_LONGEST_ARGUMENT for a in arguments):
@@ -433,7 +397,6 @@ CHECKS = {
     "command-lines": lambda p, o, a: check_command_lines(p),
     "closed-output": lambda p, o, a: check_closed_output(p),
     "clean-run": lambda p, o, a: check_clean_run(p, a.checker_status),
-    "out-of-memory": lambda p, o, a: check_out_of_memory(p, a.case, a.record, a.bytes, a.sources),
 }
 # The checks that judge a run by the program's kind.
 CHECKS_BY_KIND = {"command-lines", "closed-output", "clean-run"}
@@ -463,10 +426,6 @@ def main():
     parser.add_argument("--objects", help="a file listing the program's object files, one a line")
     parser.add_argument("--other", help="the second program of a check that compares two")
     parser.add_argument("--fault", help="the planted fault of the program (check fault)")
-    parser.add_argument("--case", help="the probe's case (check out-of-memory)")
-    parser.add_argument("--record", help="the record that allocation is for (check out-of-memory)")
-    parser.add_argument("--bytes", type=int, help="the size of that record (check out-of-memory)")
-    parser.add_argument("--sources", action="append", default=[], help="a library unit (check out-of-memory)")
     parser.add_argument("--emulator", default="", help="command that runs the program (;-separated)")
     parser.add_argument("--checker-status", type=int, help="the exit status by which the checker reports errors")
     parser.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT_SECONDS, help="seconds a run may take")
@@ -479,19 +438,25 @@ def main():
             parser.error("the check fault needs --fault")
         if check == "same-report" and not args.other:
             parser.error("the check same-report needs --other")
-        if check == "out-of-memory" and not (args.case and args.record and args.bytes and args.sources):
-            parser.error("the check out-of-memory needs --case, --record, --bytes and --sources")
         if check in CHECKS_BY_KIND and not args.kind:
             parser.error(f"the check {check} needs --kind")
     emulator = [part for part in args.emulator.split(";") if part]
     program = Program(args.program, args.objects, emulator, args.timeout, args.kind)
     other = Program(args.other, None, emulator, args.timeout) if args.other else None
+
+    def run_checks():
+        return max(outcome(check, lambda: CHECKS[check](program, other, args)) for check in checks)
+
+    if not (other or args.coverage_aside):
+        return run_checks()
+    import tempfile  # only here: most entries keep the coverage data in the build tree, and need no folder
+
     with tempfile.TemporaryDirectory(prefix="coverage-aside-") as aside:
         if other:
             other.send_coverage_data_aside(aside)
         if args.coverage_aside:
             program.send_coverage_data_aside(aside)
-        return max(outcome(check, lambda: CHECKS[check](program, other, args)) for check in checks)
+        return run_checks()
 
 
 if __name__ == "__main__":

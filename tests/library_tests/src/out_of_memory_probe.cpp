@@ -1,7 +1,7 @@
 // Makes one allocation of one library function fail, chosen by the argument, and shows what
 // happens then: the library must stop the program with abort() after one line on standard error
 // naming the record's byte count and the unit and line that asked, and write nothing more to
-// standard output. The out-of-memory check of tests/check_programs.py runs it on each case that
+// standard output. out_of_memory_check.cmake runs it on each case that
 // `--list` prints.
 #include "CppUTest/TestHarness_c.h"
 
