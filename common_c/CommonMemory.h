@@ -1,6 +1,6 @@
 /*
  * Tracked allocation for the list library. Private to the library: only its
- * implementation unit includes this header.
+ * implementation units include this header.
  *
  * acquire(s) yields an untyped block of s bytes; release(s) gives one back and
  * ignores null. Both go to the test framework's location-aware allocator, so a

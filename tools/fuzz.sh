@@ -14,9 +14,10 @@ usage: ./project fuzz [--seconds N] [--runs N] [--workers N] [-- -LIBFUZZER_FLAG
 Builds the fuzz target (preset "fuzz": clang 14, AddressSanitizer, UndefinedBehaviorSanitizer)
 and fuzzes from the seeds in fuzz/corpus. The run stops after N seconds or N inputs, whichever
 comes first. Inputs that find new paths collect in build/fuzz/corpus and are reused by the next
-run; a failing input is saved in build/fuzz/artifacts/. With --workers N, N fuzzing processes
-share the corpus. FUZZ_SECONDS, FUZZ_RUNS and FUZZ_WORKERS set the same limits; one set to
-nothing is refused.
+run; a failing input is saved in build/fuzz/artifacts/. With --workers N (more than 1), N
+fuzzing processes share the corpus and only the time limit applies: the input limit is not
+passed on to libFuzzer's fork mode. FUZZ_SECONDS, FUZZ_RUNS and FUZZ_WORKERS set the same limits;
+one set to nothing is refused.
 
   --seconds N   default $default_seconds, at most $max_seconds (a week)
   --runs N      default $default_runs, at most $max_runs

@@ -1,4 +1,4 @@
-# about: build everything and run the project's test suite (JUnit report: build/default/junit.xml)
+# about: build the default preset and run the project's test suite (JUnit report: build/default/junit.xml)
 set -euo pipefail
 source tools/lib/common.sh
 no_options "$@"
