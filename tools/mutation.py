@@ -55,6 +55,7 @@ BUILD = ROOT / "build" / PRESET
 SCHEMATA = ROOT / "build" / "mutation-schemata"  # the preset's MUTATION_SCHEMATA_DIR
 LIBRARY_DIRS = ("common_c", "scheduler_c/src")
 LOG = ROOT / "build" / "mutation.log"  # every mutant's outcome, one line each
+BUILD_LOG = ROOT / "build" / "mutation-build.log"  # the output of configuring and building build/mutation
 CANARY = "tests/canaries/mutation/fixture.c"
 CANARY_EXPECTED = ROOT / "tests" / "canaries" / "mutation" / "expected_mutants.txt"
 PROGRESS_SECONDS = 10
@@ -572,8 +573,12 @@ def configure_and_build(jobs):
     then the headers beside the faulted ones, then everything."""
     def step(command):
         done = subprocess.run(command, cwd=ROOT, capture_output=True, text=True)
+        with BUILD_LOG.open("a") as log:
+            log.write(done.stdout + done.stderr)
         return done.returncode == 0, done.stdout + done.stderr
 
+    BUILD_LOG.parent.mkdir(exist_ok=True)
+    BUILD_LOG.write_text("")
     cache = BUILD / "CMakeCache.txt"
     if (not (BUILD / "compile_commands.json").is_file() or not cache.is_file()
             or (ROOT / "CMakePresets.json").stat().st_mtime > cache.stat().st_mtime):
@@ -767,7 +772,8 @@ def main():
             break
         newly = [m for m in uncompiled(output, all_mutants, numbers) if m.key not in skipped]
         if not newly:
-            print(f"error: the {PRESET} build fails with no mutant to blame:\n{output[-3000:]}")
+            print(f"error: the {PRESET} build fails with no mutant to blame (log: {BUILD_LOG.relative_to(ROOT)}):\n"
+                  f"{output[-3000:]}")
             return 2
         skipped.update(m.key for m in newly)
     units = compiled_units()
