@@ -12,9 +12,35 @@ function(read_listing entry program option item_regex out)
     if(NOT EXISTS "${program}")
         set(problem "${entry}: the program is not built: ${program}")
     else()
-        execute_process(COMMAND ${emulator} "${program}" ${option}
-            WORKING_DIRECTORY "${working_directory}"
-            OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE listing_status)
+        # A listing that succeeded is kept beside the program and read back while the program is
+        # older than it: running the program costs more than the rest of ctest's start. The key,
+        # its first line, names the option and the emulator it was made with.
+        set(kept "${program}${option}.listing")
+        set(key "${option} ${emulator}")
+        set(listing "")
+        if(EXISTS "${kept}" AND NOT "${program}" IS_NEWER_THAN "${kept}")
+            file(READ "${kept}" listing)
+            string(FIND "${listing}" "\n" end)
+            string(SUBSTRING "${listing}" 0 ${end} kept_key)
+            if(kept_key STREQUAL key)
+                math(EXPR end "${end} + 1")
+                string(SUBSTRING "${listing}" ${end} -1 listing)
+                set(listing_status 0)
+                set(listing_errors "")
+            else()
+                set(listing "")
+            endif()
+        endif()
+        if(listing STREQUAL "")
+            execute_process(COMMAND ${emulator} "${program}" ${option}
+                WORKING_DIRECTORY "${working_directory}"
+                OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE listing_status)
+            if(listing_status EQUAL 0)
+                file(WRITE "${kept}" "${key}\n${listing}")
+            else()
+                file(REMOVE "${kept}")
+            endif()
+        endif()
         string(REGEX MATCHALL "${item_regex}" items "${listing}")
         if(NOT listing_status EQUAL 0 OR NOT items)
             set(problem "${entry}: ${program} ${option} failed (${listing_status}): ${listing}${listing_errors}")
