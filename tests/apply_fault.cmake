@@ -1,7 +1,8 @@
-# Writes a copy of the list unit with one fault of faults.json put in:
-#   cmake -DFAULTS=<faults.json> -DFAULT=<name> -DSOURCE=<linked_list.c> -DOUTPUT=<file> -P apply_fault.cmake
-# Stops with an error when the text to replace does not occur exactly once, so a fault that can
-# no longer be applied never yields a variant that passes for the wrong reason.
+# Writes a copy of a library unit with one fault of a faults table (faults.json) put in:
+#   cmake -DFAULTS=<faults.json> -DFAULT=<name> "-DSOURCE=<unit>[;<unit>...]" -DOUTPUT=<file> -P apply_fault.cmake
+# Of several units, the fault goes into the one that holds its text. Stops with an error unless
+# exactly one unit holds the text to replace, exactly once, so a fault that can no longer be
+# applied never yields a variant that passes for the wrong reason.
 file(READ "${FAULTS}" faults)
 string(JSON find ERROR_VARIABLE unknown GET "${faults}" "${FAULT}" find)
 if(unknown)
@@ -9,11 +10,21 @@ if(unknown)
 endif()
 string(JSON replace GET "${faults}" "${FAULT}" replace)
 
-file(READ "${SOURCE}" text)
-string(FIND "${text}" "${find}" first)
-string(FIND "${text}" "${find}" last REVERSE)
-if(first EQUAL -1 OR NOT first EQUAL last)
-    message(FATAL_ERROR "cannot apply fault ${FAULT} to ${SOURCE}: this text must occur exactly once:\n${find}")
+set(holding "")
+foreach(source IN LISTS SOURCE)
+    file(READ "${source}" text)
+    string(FIND "${text}" "${find}" first)
+    if(first EQUAL -1)
+        continue()
+    endif()
+    string(FIND "${text}" "${find}" last REVERSE)
+    if(holding OR NOT first EQUAL last)
+        message(FATAL_ERROR "cannot apply fault ${FAULT}: this text must occur exactly once in ${SOURCE}:\n${find}")
+    endif()
+    set(holding "${source}")
+    string(REPLACE "${find}" "${replace}" faulted "${text}")
+endforeach()
+if(NOT holding)
+    message(FATAL_ERROR "cannot apply fault ${FAULT}: no unit of ${SOURCE} holds this text:\n${find}")
 endif()
-string(REPLACE "${find}" "${replace}" text "${text}")
-file(WRITE "${OUTPUT}" "${text}")
+file(WRITE "${OUTPUT}" "${faulted}")
