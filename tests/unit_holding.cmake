@@ -1,0 +1,27 @@
+# unit_holding(<what> <text> <units> <out>): of `units` (a list of source files), the one that
+# holds `text`; stops with an error that begins with `what` unless exactly one unit holds it,
+# exactly once. Sets <out> to that unit's path, <out>_content to its text and <out>_offset to
+# where `text` starts in it. Included by the scripts that ctest and the build run with cmake -P.
+function(unit_holding what text units out)
+    set(holder "")
+    foreach(source IN LISTS units)
+        file(READ "${source}" content)
+        string(FIND "${content}" "${text}" first)
+        if(first EQUAL -1)
+            continue()
+        endif()
+        string(FIND "${content}" "${text}" last REVERSE)
+        if(holder OR NOT first EQUAL last)
+            message(FATAL_ERROR "${what}: this text must occur exactly once in ${units}:\n${text}")
+        endif()
+        set(holder "${source}")
+        set(holder_content "${content}")
+        set(offset ${first})
+    endforeach()
+    if(NOT holder)
+        message(FATAL_ERROR "${what}: no unit of ${units} holds this text:\n${text}")
+    endif()
+    set(${out} "${holder}" PARENT_SCOPE)
+    set(${out}_content "${holder_content}" PARENT_SCOPE)
+    set(${out}_offset ${offset} PARENT_SCOPE)
+endfunction()
