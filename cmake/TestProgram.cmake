@@ -1,7 +1,8 @@
 # What "a test program" is: a console program linked statically with the framework, compiling
-# its own copy of the library units it needs, so that each writes its own coverage data. Only
-# programs that write none share objects: the runner and suite of add_test_objects, or another
-# program's units (tests/CMakeLists.txt: the clock programs).
+# its own copy of the library units it needs, so that each of the four programs writes its own
+# coverage data. Test programs of the suite may share objects instead: the runner and suite of
+# add_test_objects (the faulted listrunners), or another program's units (the clock programs,
+# the out-of-memory probe, the asan canary).
 # Included by every program directory: the variables below are directory-scoped.
 include(${CMAKE_CURRENT_LIST_DIR}/CppUTest.cmake)
 
@@ -64,8 +65,8 @@ endfunction()
 #
 # The library units are compiled with the framework's leak-detection switch; with coverage on
 # (the default), the sources and the library units are instrumented, the framework never is.
-# OBJECTS links runner and suite units compiled once by add_test_objects, with the same
-# NO_COVERAGE as the program's. The program's property TEST_PROGRAM_TARGETS lists its targets:
+# OBJECTS links object libraries compiled once for several programs (add_test_objects, or another
+# program's <name>_units), built with the same NO_COVERAGE as the program's. The program's property TEST_PROGRAM_TARGETS lists its targets:
 # the program, its units' library and its OBJECTS libraries.
 function(add_test_program name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "NO_COVERAGE" "" "SOURCES;OBJECTS;LIBRARY_UNITS;INCLUDE_DIRS")
