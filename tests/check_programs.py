@@ -2,7 +2,7 @@
 """Checks the test programs as a user sees them: each is started as its own process, and its
 report, exit status and coverage data files are checked.
 
-usage: check_programs.py CHECK[,CHECK...] PROGRAM [--kind KIND] [--objects FILE] [--coverage-aside]
+usage: check_programs.py CHECK[,CHECK...] PROGRAM [--kind KIND] [--objects FILE]
            [--other PROGRAM] [--fault NAME]
            [--emulator CMD] [--checker-status N] [--timeout SECONDS]
 
@@ -14,8 +14,8 @@ the program's); --emulator
 (a ;-separated command, as CMake writes lists) runs the program: a cross-built program's
 emulator, or a checker such as valgrind. --kind names the kind of program (listrunner,
 schedrunner, ...: a key of judge.KINDS, where the outcome a run of each kind must show is
-written), for the checks that judge a run by it. --coverage-aside sends the coverage data of the
-program's runs out of the build tree (the checks that read it there then find none).
+written), for the checks that judge a run by it. The runs of the --other program, the second
+of a check that compares two, send their coverage data out of the build tree.
 """
 import argparse
 import os
@@ -421,8 +421,6 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--kind", choices=sorted(KINDS), help="the kind of program (checks " +
                         ", ".join(sorted(CHECKS_BY_KIND)) + ")")
-    parser.add_argument("--coverage-aside", action="store_true",
-                        help="send the coverage data of the program's runs out of the build tree")
     parser.add_argument("--objects", help="a file listing the program's object files, one a line")
     parser.add_argument("--other", help="the second program of a check that compares two")
     parser.add_argument("--fault", help="the planted fault of the program (check fault)")
@@ -447,15 +445,12 @@ def main():
     def run_checks():
         return max(outcome(check, lambda: CHECKS[check](program, other, args)) for check in checks)
 
-    if not (other or args.coverage_aside):
+    if not other:
         return run_checks()
     import tempfile  # only here: most entries keep the coverage data in the build tree, and need no folder
 
     with tempfile.TemporaryDirectory(prefix="coverage-aside-") as aside:
-        if other:
-            other.send_coverage_data_aside(aside)
-        if args.coverage_aside:
-            program.send_coverage_data_aside(aside)
+        other.send_coverage_data_aside(aside)
         return run_checks()
 
 
