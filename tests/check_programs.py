@@ -17,9 +17,7 @@ schedrunner, ...: a key of judge.KINDS, where the outcome a run of each kind mus
 written), for the checks that judge a run by it. The runs of the --other program, the second
 of a check that compares two, send their coverage data out of the build tree.
 """
-import argparse
 import os
-import pathlib
 import re
 import subprocess
 import sys
@@ -31,7 +29,7 @@ from judge import CLOCK_TEST, KINDS
 CLOCK_TEST_FAILURE = f"error: Failure in TEST(Scheduler_tests, {CLOCK_TEST})\n\tCHECK(1 == size) failed"
 
 # The planted faults of listrunner: what each changes, and which tests it fails with which text.
-FAULTS_FILE = pathlib.Path(__file__).with_name("faults.json")
+FAULTS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "faults.json")
 
 # The odd command lines: what is passed, and what barerunner, which hands its command line to the
 # framework, gets: a run of zero tests ("report") or the framework's usage text ("usage"). None
@@ -81,6 +79,22 @@ def expect(condition, message, output=None):
         raise CheckFailed(message)
 
 
+def read_lines(path):
+    """The lines of a text file that are not empty."""
+    with open(path, encoding="utf-8") as lines:
+        return [line for line in lines.read().splitlines() if line]
+
+
+def beside(path, suffix):
+    """The file beside `path` that differs from it in its last suffix (an object's coverage files)."""
+    return os.path.splitext(path)[0] + suffix
+
+
+def stem(path):
+    """A file's name without its last suffix (an object's unit: "Date.c" of "Date.c.o")."""
+    return os.path.splitext(os.path.basename(path))[0]
+
+
 def describe_status(status):
     return f"was killed by signal {-status}" if status < 0 else f"exit status {status}"
 
@@ -121,12 +135,11 @@ class Program:
     def __init__(self, path, objects_file, emulator, timeout, kind=None):
         self.path = path
         self.objects_file = objects_file
-        self.objects = [pathlib.Path(line) for line in pathlib.Path(objects_file).read_text().splitlines()
-                        if line] if objects_file else []
+        self.objects = read_lines(objects_file) if objects_file else []
         self.emulator = emulator
         self.timeout = timeout
         self.kind = kind
-        self.name = pathlib.Path(path).name
+        self.name = os.path.basename(path)
         self.environment = None  # the checks' own, unless the coverage data is sent aside
 
     def send_coverage_data_aside(self, folder):
@@ -135,9 +148,9 @@ class Program:
         build's alone, and needs no lock against the checks that do. The data files land there by
         their file names alone (all of an object's path is stripped), so the path stays short
         however deep the checkout lies (Windows programs cannot write below 260 characters)."""
-        own = pathlib.Path(folder) / self.name
-        own.mkdir(parents=True, exist_ok=True)
-        self.environment = {**os.environ, "GCOV_PREFIX": str(own), "GCOV_PREFIX_STRIP": "1000"}
+        own = os.path.join(folder, self.name)
+        os.makedirs(own, exist_ok=True)
+        self.environment = {**os.environ, "GCOV_PREFIX": own, "GCOV_PREFIX_STRIP": "1000"}
 
     def run(self, arguments=(), **how):
         """Runs the program with `arguments` (None: an empty argument vector). Standard output
@@ -161,16 +174,16 @@ class Program:
 
     def coverage_files(self, suffix):
         """The files of `suffix` (".gcno", ".gcda") that lie beside the program's objects."""
-        return [path for path in (o.with_suffix(suffix) for o in self.objects) if path.exists()]
+        return [path for path in (beside(o, suffix) for o in self.objects) if os.path.exists(path)]
 
     def expect_coverage_data(self, what=""):
         """Every unit the build compiled for the program is instrumented (its coverage notes lie
         beside its object file) and left its coverage data file there."""
         objects = self.objects
         expect(objects, f"{what}no object files of {self.name} listed in {self.objects_file}")
-        plain = sorted(unit.stem for unit in objects if not unit.with_suffix(".gcno").exists())
+        plain = sorted(stem(unit) for unit in objects if not os.path.exists(beside(unit, ".gcno")))
         expect(not plain, f"{what}built without coverage: {plain}")
-        missing = sorted(unit.stem for unit in objects if not unit.with_suffix(".gcda").exists())
+        missing = sorted(stem(unit) for unit in objects if not os.path.exists(beside(unit, ".gcda")))
         if missing:
             redirects = [f"{name}={os.environ[name]!r}" for name in COVERAGE_REDIRECTS if name in os.environ]
             hint = (f" (likely cause: {' and '.join(redirects)} set in the environment, so the coverage runtime"
@@ -179,7 +192,7 @@ class Program:
 
     def remove_coverage_data(self):
         for path in self.coverage_files(".gcda"):
-            path.unlink()
+            os.unlink(path)
 
 
 class Report(judge.Report):
@@ -310,7 +323,8 @@ def check_fault(program, fault):
     tests it fails: tests/CMakeLists.txt.)"""
     import json
 
-    faults = json.loads(FAULTS_FILE.read_text(encoding="utf-8"))
+    with open(FAULTS_FILE, encoding="utf-8") as table:
+        faults = json.load(table)
     expect(fault in faults, f"{fault} is not a fault of {FAULTS_FILE}")
     failing, status = faults[fault]["failing_tests"], faults[fault]["exit_status"]
     report = program.report()
@@ -413,31 +427,72 @@ def outcome(name, check):
     return 0
 
 
+# The options, each taking a value: (its attribute, how the value is read, its default).
+OPTIONS = {
+    "--kind": ("kind", str, None),
+    "--objects": ("objects", str, None),
+    "--other": ("other", str, None),
+    "--fault": ("fault", str, None),
+    "--emulator": ("emulator", str, ""),
+    "--checker-status": ("checker_status", int, None),
+    "--timeout": ("timeout", float, DEFAULT_TIMEOUT_SECONDS),
+}
+
+
+class Arguments:
+    """The command line, read as the usage above says. (Not argparse: importing it would cost each
+    ctest entry more than a check's program runs.)"""
+
+    def __init__(self, argv):
+        for attribute, _, default in OPTIONS.values():
+            setattr(self, attribute, default)
+        given = []
+        items = iter(argv)
+        for item in items:
+            if item in ("-h", "--help"):
+                print(__doc__.strip())
+                sys.exit(0)
+            if not item.startswith("--"):
+                given.append(item)
+                continue
+            name, equals, value = item.partition("=")
+            if name not in OPTIONS:
+                usage_error(f"unknown option {name}")
+            if not equals:
+                value = next(items, None)
+                if value is None:
+                    usage_error(f"{name} needs a value")
+            attribute, read, _ = OPTIONS[name]
+            try:
+                setattr(self, attribute, read(value))
+            except ValueError:
+                usage_error(f"{name}: not a number: {value!r}")
+        if len(given) != 2:
+            usage_error("expected CHECK[,CHECK...] and PROGRAM")
+        self.checks, self.program = given[0].split(","), given[1]
+        if self.kind is not None and self.kind not in KINDS:
+            usage_error(f"unknown kind {self.kind!r}; the kinds: {', '.join(sorted(KINDS))}")
+        for check in self.checks:
+            if check not in CHECKS:
+                usage_error(f"unknown check {check!r}; the checks: {', '.join(sorted(CHECKS))}")
+            if check == "fault" and not self.fault:
+                usage_error("the check fault needs --fault")
+            if check == "same-report" and not self.other:
+                usage_error("the check same-report needs --other")
+            if check in CHECKS_BY_KIND and not self.kind:
+                usage_error(f"the check {check} needs --kind")
+
+
+def usage_error(message):
+    usage = __doc__[__doc__.index("usage:"):].split("\n\n")[0]
+    print(f"{usage}\ncheck_programs.py: error: {message}", file=sys.stderr)
+    sys.exit(2)
+
+
 def main():
     sys.stdout.reconfigure(encoding="utf-8", errors="replace")  # programs' output and verdicts, whatever the locale
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("checks", metavar="CHECK[,CHECK...]",
-                        help="the checks to run, one after another in one process: " + ", ".join(sorted(CHECKS)))
-    parser.add_argument("program")
-    parser.add_argument("--kind", choices=sorted(KINDS), help="the kind of program (checks " +
-                        ", ".join(sorted(CHECKS_BY_KIND)) + ")")
-    parser.add_argument("--objects", help="a file listing the program's object files, one a line")
-    parser.add_argument("--other", help="the second program of a check that compares two")
-    parser.add_argument("--fault", help="the planted fault of the program (check fault)")
-    parser.add_argument("--emulator", default="", help="command that runs the program (;-separated)")
-    parser.add_argument("--checker-status", type=int, help="the exit status by which the checker reports errors")
-    parser.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT_SECONDS, help="seconds a run may take")
-    args = parser.parse_args()
-    checks = args.checks.split(",")
-    for check in checks:
-        if check not in CHECKS:
-            parser.error(f"unknown check {check!r}; the checks: {', '.join(sorted(CHECKS))}")
-        if check == "fault" and not args.fault:
-            parser.error("the check fault needs --fault")
-        if check == "same-report" and not args.other:
-            parser.error("the check same-report needs --other")
-        if check in CHECKS_BY_KIND and not args.kind:
-            parser.error(f"the check {check} needs --kind")
+    args = Arguments(sys.argv[1:])
+    checks = args.checks
     emulator = [part for part in args.emulator.split(";") if part]
     program = Program(args.program, args.objects, emulator, args.timeout, args.kind)
     other = Program(args.other, None, emulator, args.timeout) if args.other else None

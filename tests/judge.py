@@ -13,7 +13,6 @@ it (128 + n: killed by signal n), OUTPUT a file holding what the program printed
 --canaries, first judges each recorded output of a faulted program in FILE (a JSON table), each
 of which must be judged UNEXPECTED; a canary judged expected is named and adds 8.
 """
-import pathlib
 import re
 import sys
 
@@ -171,7 +170,8 @@ UNEXPECTED, CANARY_PASSED = 4, 8
 
 
 def main():
-    import argparse
+    import argparse  # only here, as pathlib: the program checks import this module and need neither
+    import pathlib
 
     sys.stdout.reconfigure(encoding="utf-8")  # the verdicts' dash, whatever the locale says
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
