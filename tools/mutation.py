@@ -585,6 +585,11 @@ def configure_and_build(jobs):
         configured, output = step(["cmake", "--preset", PRESET])
         if not configured:
             return False, output
+    # A kept build configures itself again first when a CMake file changed (Ninja's own
+    # build.ninja target), so that the compile database read below names today's copies.
+    regenerated, output = step(["cmake", "--build", str(BUILD), "--target", "build.ninja"])
+    if not regenerated:
+        return False, output
     copies = unit_copies()
     if copies:
         made, output = step(["cmake", "--build", str(BUILD), "--parallel", str(jobs), "--target",
