@@ -15,17 +15,6 @@ ensure_packages() {
         echo "note: not a Debian system; make sure these are installed: $*" >&2
         return 0
     fi
-    # A list found installed is noted in build/packages.found, which holds while dpkg's database
-    # is older than it (every install or removal rewrites the database): the check then costs no
-    # dpkg-query start, which takes longer than the rest of this function.
-    local found=build/packages.found database=/var/lib/dpkg/status
-    if [[ -f $found && -f $database && $found -nt $database ]]; then
-        while IFS= read -r line; do
-            [[ $line == "$*" ]] && return 0
-        done <"$found"
-    else
-        rm -f "$found"
-    fi
     # One line per installed package: "install ok installed NAME"; unknown names print nothing.
     local -A installed=()
     while IFS= read -r line; do
@@ -36,10 +25,7 @@ ensure_packages() {
     for pkg in "$@"; do
         [[ -n ${installed[${pkg%%:*}]:-} ]] || missing+=("$pkg")
     done
-    if ((${#missing[@]} == 0)); then
-        mkdir -p build && echo "$*" >>"$found"
-        return 0
-    fi
+    ((${#missing[@]} == 0)) && return 0
 
     local sudo=()
     if ((EUID != 0)); then
