@@ -4,11 +4,12 @@
 # instead of silently adding none. Expects `entry_prefix`, `program`, `emulator`,
 # `working_directory` and `cmake_command` to be set.
 
-# read_listing(<entry> <program> <option> <item regex> <out>): the items (matches of the regex)
-# that `program option` prints, run through `emulator`. A program that is not built, or that
-# cannot list its items, yields none and shows up as one failing entry <entry> instead, so that
-# a broken listing never passes as an empty one.
-function(read_listing entry program option item_regex out)
+# read_listing(<entry> <program> <out>): the tests ("<group>.<test>") that `program -ln` lists,
+# run through `emulator`. A program that is not built, or that cannot list its tests, yields none
+# and shows up as one failing entry <entry> instead, so that a broken listing never passes as an
+# empty one.
+function(read_listing entry program out)
+    set(option -ln)
     set(${out} "" PARENT_SCOPE)
     set(problem "")
     if(NOT EXISTS "${program}")
@@ -43,7 +44,7 @@ function(read_listing entry program option item_regex out)
                 file(REMOVE "${kept}")
             endif()
         endif()
-        string(REGEX MATCHALL "${item_regex}" items "${listing}")
+        string(REGEX MATCHALL "[^ \t\r\n]+" items "${listing}")
         if(NOT listing_status EQUAL 0 OR NOT items)
             set(problem "${entry}: ${program} ${option} failed (${listing_status}): ${listing}${listing_errors}")
         endif()
@@ -56,7 +57,7 @@ function(read_listing entry program option item_regex out)
     set(${out} "${items}" PARENT_SCOPE)
 endfunction()
 
-read_listing("${entry_prefix}" "${program}" -ln "[^ \t\r\n]+" tests)
+read_listing("${entry_prefix}" "${program}" tests)
 
 foreach(test IN LISTS tests)
     string(REPLACE "." ";" group_and_name "${test}")
