@@ -25,7 +25,7 @@ esac
 
 check_jobs
 
-ensure_packages "${BASE_PACKAGES[@]}" libbenchmark-dev libglib2.0-dev gnuplot-nox util-linux
+ensure_packages_of bench
 
 # The CPUs this shell may run on, as a sorted list of numbers.
 read -r -a allowed < <(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')

@@ -2,7 +2,7 @@
 set -euo pipefail
 source tools/lib/common.sh
 no_options "$@"
-ensure_packages "${BASE_PACKAGES[@]}"
+ensure_packages_of coverage
 
 # A tree of its own, rebuilt from nothing, so no data of an earlier build or run is counted.
 build=build/coverage

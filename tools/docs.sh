@@ -8,7 +8,12 @@ for argument in "$@"; do
         -*) echo "error: unknown option: $argument" >&2; echo "usage: ./project docs [FILE.md...]" >&2; exit 2 ;;
     esac
 done
-ensure_packages "${BASE_PACKAGES[@]}"
+# What the commands whose output the excerpts show need, installed before any of them runs, so
+# that no "Installing ..." line of theirs comes into an output that an excerpt is compared with.
+documents=("$@")
+((${#documents[@]})) || documents=(README.md docs/*.md)
+mapfile -t shown < <(sed -n 's|^<!-- output of: \./project \([A-Za-z0-9_-]*\).*|\1|p' "${documents[@]}")
+ensure_packages_of docs "${shown[@]}"
 
 # The canaries first, in one run of the same check: tests/canaries/docs/matching.md is an excerpt
 # of its command's output, and each other file there is that excerpt with one thing changed, which

@@ -77,7 +77,7 @@ for flag in "$@"; do
     [[ $flag =~ ^-[a-z_]+=.+$ ]] || usage_error "after --, libFuzzer takes flags of the form -name=value, not '$flag'"
 done
 
-ensure_packages "${BASE_PACKAGES[@]}" clang-14 libclang-rt-14-dev llvm-14
+ensure_packages_of fuzz
 
 build=build/fuzz
 fuzzer=$build/fuzz/list_scheduler_fuzzer

@@ -2,7 +2,7 @@
 set -euo pipefail
 source tools/lib/common.sh
 no_options "$@"
-ensure_packages "${BASE_PACKAGES[@]}" clang-format-14 shellcheck
+ensure_packages_of lint
 
 failed=()
 log_dir=build/lint

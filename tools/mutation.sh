@@ -1,7 +1,7 @@
 # about: mutation testing: small faults of the library units, all compiled into one build and switched on one at a time, each tried on the tests that execute it
 set -euo pipefail
 source tools/lib/common.sh
-ensure_packages "${BASE_PACKAGES[@]}"
+ensure_packages_of mutation
 check_jobs
 lock_build mutation
 configured_here mutation || true # a build folder copied from another checkout is removed

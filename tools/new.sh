@@ -20,7 +20,7 @@ if (($# != 2)); then
 fi
 library=$1 name=$2
 # gcc tells a system header; clang-format-14 lays out the files written.
-ensure_packages g++ clang-format-14
+ensure_packages_of new
 
 # The libraries: folder, private memory header, the list of units in cmake/Libraries.cmake.
 case $library in

@@ -2,7 +2,7 @@
 set -euo pipefail
 source tools/lib/common.sh
 no_options "$@"
-ensure_packages "${BASE_PACKAGES[@]}"
+ensure_packages_of run
 
 build=build/default
 build_preset default

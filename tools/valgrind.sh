@@ -2,7 +2,7 @@
 set -euo pipefail
 source tools/lib/common.sh
 no_options "$@"
-ensure_packages "${BASE_PACKAGES[@]}" valgrind
+ensure_packages_of valgrind
 build_preset memcheck
 build=build/memcheck
 

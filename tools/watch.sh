@@ -8,7 +8,7 @@ if [[ ${1:-} == --once ]]; then
     shift
 fi
 no_options "$@"
-ensure_packages "${BASE_PACKAGES[@]}" inotify-tools
+ensure_packages_of watch
 
 # relevant PATH: true for a file whose save can change what the suite builds or checks.
 relevant() {

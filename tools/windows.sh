@@ -4,7 +4,6 @@ source tools/lib/common.sh
 no_options "$@"
 check_jobs
 
-MINGW_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev)
 CPPUTEST_VERSION=4.0
 TRIPLET=x86_64-w64-mingw32
 # The framework built for MinGW lives outside the source tree and is built once per machine.
@@ -131,7 +130,7 @@ clean_up() {
 }
 trap clean_up EXIT
 
-ensure_packages "${BASE_PACKAGES[@]}" "${MINGW_PACKAGES[@]}"
+ensure_packages_of windows
 remove_old_source_lists
 ensure_cpputest_mingw
 

@@ -2,9 +2,21 @@
 # Source it; it defines no side effects of its own. It lives outside tools/*.sh, so ./project
 # never takes it for a command.
 
-# The Debian packages that building and testing on Linux need.
-# shellcheck disable=SC2034 # read by the commands that source this file
-BASE_PACKAGES=(cmake ninja-build g++ mold pkg-config libcpputest-dev gcovr python3)
+# packages_of COMMAND...: the Debian packages the commands need, base ones included, one a line,
+# from tools/lib/packages.tsv (the one list of them).
+packages_of() {
+    local command packages wanted=" base $* "
+    while IFS=$'\t' read -r command packages; do
+        [[ $command == \#* || $wanted != *" $command "* ]] || tr ' ' '\n' <<<"$packages"
+    done <tools/lib/packages.tsv | sort -u
+}
+
+# ensure_packages_of COMMAND...: installs what the commands need (packages_of) and is missing.
+ensure_packages_of() {
+    local packages
+    mapfile -t packages < <(packages_of "$@")
+    ensure_packages "${packages[@]}"
+}
 
 # ensure_packages PACKAGE...: installs the Debian packages that are missing, with apt-get as
 # root or through sudo; otherwise stops with a message naming them. One dpkg-query asks for all.
@@ -190,40 +202,52 @@ run_suite() {
     echo "$what passed."
 }
 
-# run_canaries PRESET LANE ENTRY=TEXT...: runs the lane's canaries, the preset's ctest entries
-# labelled canary-LANE (known-bad programs, tests/canaries/), through run_suite as the real suite
-# runs, in one ctest run whose output goes to build/PRESET/canaries.log. Each ENTRY must have run
-# and failed with TEXT in its output, and run_suite must have returned a failure status. Then
-# it prints one line; otherwise it shows the run, names each canary that did not fail as it must,
-# and returns 1. A lane runs its canaries before its suite: a lane that cannot fail has no verdict.
-run_canaries() {
-    local preset=$1 lane=$2 log=build/$1/canaries.log shown status=0 expectation entry result problems=()
-    shift 2
-    # The presets leave the canaries out of the real run; "-LE '^$'" lifts that (no label is empty).
-    shown=$(run_suite "$preset" "The canaries" --log "$log" -L "^canary-$lane\$" -LE '^$' 2>&1) || status=$?
-    ((status != 0)) || problems+=("run_suite returned 0 for a run in which every canary fails")
-    for expectation in "$@"; do
-        entry=${expectation%%=*}
-        # The entry's result line and the output ctest shows after it.
-        result=$(awk -v entry="$entry" '
-            / Test +#[0-9]+: / { inside = ($4 == entry) }
-            /^ *Start +[0-9]+: |^[0-9]+% tests passed/ { inside = 0 }
-            inside' "$log")
-        if [[ -z $result ]]; then
-            problems+=("canary $entry did not run")
-        elif [[ ${result%%$'\n'*} =~ \ Passed\  ]]; then
-            problems+=("canary $entry PASSED")
-        elif [[ $result != *"${expectation#*=}"* ]]; then
-            problems+=("canary $entry failed, but not with \"${expectation#*=}\"")
+# run_self_checks LANE: runs the lane's known-bad inputs, the rows of tests/self_checks.tsv (or
+# of the table SELF_CHECKS names) whose lane is LANE, one after another. Each row's command is
+# run by this shell (it may call the helpers here and the lane's own functions) with no standard
+# input, and must fail: end with exactly the row's status and print the row's text. Each row's
+# output goes to build/self-checks/LANE/NAME.txt. Prints one line when every row failed as it
+# must; otherwise names each row that did not, with the end of its output, and returns 1. A lane
+# runs its rows before its real checks: a check that lets a known-bad input through has no
+# verdict to give. A lane without rows fails too.
+run_self_checks() {
+    local lane=$1 table=${SELF_CHECKS:-tests/self_checks.tsv} dir=build/self-checks/$1
+    local row_lane name status text command output got rows=0 problems=()
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    while IFS=$'\t' read -r row_lane name status text command; do
+        [[ $row_lane == "$lane" ]] || continue
+        rows=$((rows + 1))
+        output=$dir/$name.txt
+        got=0
+        (eval "$command") </dev/null >"$output" 2>&1 || got=$?
+        if ((got == 0)); then
+            problems+=("$name PASSED: $command")
+        elif [[ $got != "$status" ]]; then
+            problems+=("$name failed with status $got, not $status: $command")
+        elif ! grep -qF -- "$text" "$output"; then
+            problems+=("$name failed without \"$text\" in its output: $command")
+        else
+            continue
         fi
-    done
+        echo "---- the end of $output ----" >&2
+        tail -n 20 "$output" >&2
+    done <"$table"
+    ((rows > 0)) || problems+=("$table has no row for the $lane lane")
     if ((${#problems[@]} > 0)); then
-        printf '%s\n' "$shown" >&2
-        printf 'error: %s\n' "${problems[@]}" >&2
-        echo "The $lane lane FAILED: its canaries do not all fail as they must (log: $log)." >&2
+        printf 'error: known-bad input %s\n' "${problems[@]}" >&2
+        echo "The $lane lane FAILED: its known-bad inputs do not all fail as they must ($table; outputs: $dir/)." >&2
         return 1
     fi
-    echo "Canaries failed as they must: $# of $# (log: $log)."
+    echo "Known-bad inputs failed as they must: $rows of $rows ($table; outputs: $dir/)."
+}
+
+# ctest_canary PRESET ENTRY: runs one canary entry of the preset's build (registered only while
+# PROJECT_CANARIES is set: a plain ctest never sees them) through run_suite, as the real suite
+# runs; its output goes to build/PRESET/canaries/ENTRY.log.
+ctest_canary() {
+    mkdir -p "build/$1/canaries"
+    PROJECT_CANARIES=1 run_suite "$1" "The canary $2" --log "build/$1/canaries/$2.log" -R "^${2//./\\.}\$"
 }
 
 # library_units: the library units, read from the tree, one per line, relative to the root.
