@@ -74,8 +74,10 @@ function(check_case case record bytes)
         endif()
         set(problem "standard output after the failed allocation: '${written}' (the whole call writes '${granted}')")
     endif()
-    message(SEND_ERROR "out-of-memory case ${case}: ${problem}\n--- probe output ---\n${failing_output}\n"
+    # The first line indented, so that it is printed as it is, never wrapped.
+    message(SEND_ERROR "out-of-memory case ${case}:\n  ${problem}\n--- probe output ---\n${failing_output}\n"
         "--- standard error ---\n${failing_errors}")
+    set_property(GLOBAL APPEND PROPERTY failed_cases "${case}")
 endfunction()
 
 run_probe(listing --list)
@@ -88,4 +90,9 @@ foreach(listed IN LISTS cases)
     check_case(${fields})
 endforeach()
 list(LENGTH cases count)
+get_property(failed GLOBAL PROPERTY failed_cases)
+list(LENGTH failed failed_count)
+if(failed_count GREATER 0)
+    message(FATAL_ERROR "the out-of-memory check:\n  ${failed_count} of ${count} cases FAILED: ${failed}")
+endif()
 message(STATUS "${count} out-of-memory cases checked")
