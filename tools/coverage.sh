@@ -10,29 +10,35 @@ lock_build coverage
 rm -rf "$build"
 build_preset coverage
 
-# The suite runs every instrumented program and the library test program; each writes its
-# coverage data beside its object files. The report is written even when a test fails.
-log=$build/ctest.log
-echo "Running the whole test suite for coverage (log: $log) ..."
-tests_status=0
-ctest --preset coverage --parallel "$(build_jobs)" </dev/null >"$log" 2>&1 || tests_status=$?
-if ((tests_status != 0)); then
-    echo "error: some tests failed; ctest's closing lines (the whole output: $log):" >&2
-    sed -n '/tests passed, /,$p' "$log" >&2
-fi
+# coverage_run [CTEST_OPTION...]: runs the suite (or the entries the options select) for coverage,
+# then writes the report even when a test failed; fails when a test failed or no report came.
+# Every instrumented program and the library test program write their coverage data beside their
+# object files.
+coverage_run() {
+    local log=$build/ctest.log tests_status=0 report=$build/report
+    echo "Running the whole test suite for coverage (log: $log) ..."
+    ctest --preset coverage --parallel "$(build_jobs)" "$@" </dev/null >"$log" 2>&1 || tests_status=$?
+    if ((tests_status != 0)); then
+        echo "error: some tests failed; ctest's closing lines (the whole output: $log):" >&2
+        sed -n '/tests passed, /,$p' "$log" >&2
+    fi
+    printf '\n========== coverage of the library units (the whole test suite) ==========\n'
+    check_coverage_data "$build" || return 1
+    mkdir -p "$report"
+    library_coverage "$build" "Library coverage: the whole test suite" \
+        --html-details "$report/index.html" \
+        --cobertura "$report/coverage.xml" \
+        --txt - --print-summary
+    echo "HTML report:   $report/index.html"
+    echo "Cobertura XML: $report/coverage.xml"
+    if ((tests_status != 0)); then
+        echo "The coverage run FAILED: some tests failed (see $log); the report shows the coverage of that run" >&2
+        return "$tests_status"
+    fi
+    echo "The coverage run passed."
+}
 
-report=$build/report
-printf '\n========== coverage of the library units (the whole test suite) ==========\n'
-check_coverage_data "$build" || exit 1
-mkdir -p "$report"
-library_coverage "$build" "Library coverage: the whole test suite" \
-    --html-details "$report/index.html" \
-    --cobertura "$report/coverage.xml" \
-    --txt - --print-summary
-echo "HTML report:   $report/index.html"
-echo "Cobertura XML: $report/coverage.xml"
-if ((tests_status != 0)); then
-    echo "The coverage run FAILED: some tests failed (see $log); the report shows the coverage of that run" >&2
-    exit "$tests_status"
-fi
-echo "The coverage run passed."
+run_self_checks coverage
+# What the known-bad inputs' runs wrote is not counted.
+find "$build" -name '*.gcda' -delete
+coverage_run
