@@ -1,6 +1,12 @@
 # Helpers shared by the tools/ scripts, which ./project runs from the project root.
-# Source it; it defines no side effects of its own. It lives outside tools/*.sh, so ./project
+# Source it; its one side effect is the trap below. It lives outside tools/*.sh, so ./project
 # never takes it for a command.
+
+# An interrupted command (Ctrl-C, or a TERM) says so in one line and ends with the shell's status
+# for the signal (130, 143); what it was writing keeps a name that says it is incomplete. A
+# command with cleaning up of its own sets its own trap.
+trap 'echo "interrupted: ./project $(basename "$0" .sh) stopped before its end" >&2; exit 130' INT
+trap 'echo "terminated: ./project $(basename "$0" .sh) stopped before its end" >&2; exit 143' TERM
 
 # packages_of COMMAND...: the Debian packages the commands need, base ones included, one a line,
 # from tools/lib/packages.tsv (the one list of them).
@@ -175,7 +181,10 @@ build_preset() {
 # run_suite PRESET WHAT [--log FILE] [CTEST_OPTION...]: runs the preset's ctest suite. Its whole
 # output goes to build/PRESET/ctest.log (or FILE); the screen shows what failed (each failed test's
 # output, as the presets ask for it) and ctest's closing lines, not a line per passed test; the
-# last line is the verdict on WHAT. Returns ctest's exit status.
+# last line is the verdict on WHAT. Returns ctest's exit status. The log and a JUnit report
+# (--output-junit) are written under names ending in ".partial" and take their own names when
+# ctest has ended, so that an interrupted run leaves nothing that passes for a whole one, and the
+# earlier run's are removed first.
 run_suite() {
     local preset=$1 what=$2 log=build/$1/ctest.log status
     shift 2
@@ -184,17 +193,26 @@ run_suite() {
         shift 2
     fi
     # The screen names the log and the JUnit report that ctest writes (relative to the build folder).
-    local where="log: $log" option previous=
+    local where="log: $log" option previous= options=() junit=
     for option in "$@"; do
-        if [[ $previous == --output-junit ]]; then where+="; JUnit report: build/$preset/$option"; fi
+        if [[ $previous == --output-junit ]]; then
+            junit=build/$preset/$option
+            where+="; JUnit report: $junit"
+            options+=("$option.partial")
+        else
+            options+=("$option")
+        fi
         previous=$option
     done
+    rm -f "$log" "$log.partial" ${junit:+"$junit" "$junit.partial"}
     echo "Running the test suite ($where) ..."
     set +e
-    ctest --preset "$preset" --no-tests=error --parallel "$(build_jobs)" "$@" </dev/null 2>&1 |
-        tee "$log" | grep -vE '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$)|^Test project '
+    ctest --preset "$preset" --no-tests=error --parallel "$(build_jobs)" "${options[@]}" </dev/null 2>&1 |
+        tee "$log.partial" | grep -vE '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$)|^Test project '
     status=${PIPESTATUS[0]}
     set -e
+    mv "$log.partial" "$log"
+    if [[ -n $junit && -f $junit.partial ]]; then mv "$junit.partial" "$junit"; fi
     if ((status != 0)); then
         echo "$what FAILED (ctest exit status $status); the failed tests are listed above." >&2
         return "$status"
