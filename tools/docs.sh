@@ -77,9 +77,17 @@ documents=("$@")
 mapfile -t shown < <(shown_commands "${documents[@]}")
 ensure_packages_of docs "${shown[@]}"
 
+# check_documents TABLE [FILE.md...]: the lane's checks: TABLE's table of what each command
+# installs (check_package_table), and the excerpts of the files (of README.md and docs/*.md when
+# none are given). Both run; fails when either fails.
+check_documents() {
+    local table=$1 status=0
+    shift
+    check_package_table "$table" || status=1
+    python3 tools/check_excerpts.py "$@" || status=1
+    return "$status"
+}
+
 # The known-bad inputs first (tests/self_checks.tsv), through the same checks as the real run.
 run_self_checks docs
-status=0
-if (($# == 0)); then check_package_table README.md || status=1; fi
-python3 tools/check_excerpts.py "$@" || status=1
-exit "$status"
+check_documents README.md "$@"
