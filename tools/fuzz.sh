@@ -90,6 +90,10 @@ mkdir -p "$build/corpus" "$build/artifacts"
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 export UBSAN_OPTIONS=print_stacktrace=1
 
+# The known-bad programs first (the fuzz rows of tests/self_checks.tsv), built with the fuzz
+# target's flags: a build that lets their faults through could not find the target's either.
+run_self_checks fuzz
+
 options=(-max_total_time="$seconds" -artifact_prefix="$build/artifacts/" -print_final_stats=1)
 if ((workers > 1)); then
     # Fork mode has no overall input limit; the time limit bounds it.

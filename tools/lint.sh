@@ -21,23 +21,24 @@ tracked_files() {
     fi
 }
 
-# The checks, as functions: lint runs each first on its canary (tests/canaries/lint/, a file the
-# check must reject), then on the project's files, with the same options.
+# The checks, as functions: lint runs each first on its known-bad inputs (tests/canaries/lint/,
+# files the check must reject), then on the project's files, with the same options.
 
 # check_format FILE...: the files are formatted as .clang-format says.
 check_format() {
     clang-format-14 --dry-run --Werror "$@"
 }
 
-# check_shell SCRIPT...: shellcheck finds nothing. A script with no #! line is taken as bash:
-# ./project runs the tools/ scripts and their helpers with bash.
+# check_shell SCRIPT...: shellcheck finds nothing. A script with a #! line is checked as the shell
+# it names; one without is taken as bash: ./project runs the tools/ scripts and their helpers with
+# bash. One shellcheck run for each of the two kinds.
 check_shell() {
-    local script shell status=0
+    local script named=() unnamed=() status=0
     for script in "$@"; do
-        shell=()
-        [[ $(head -c 2 "$script") == "#!" ]] || shell=(--shell=bash)
-        shellcheck --external-sources "${shell[@]}" "$script" || status=1
+        if [[ $(head -c 2 "$script") == "#!" ]]; then named+=("$script"); else unnamed+=("$script"); fi
     done
+    if ((${#named[@]} > 0)); then shellcheck --external-sources "${named[@]}" || status=1; fi
+    if ((${#unnamed[@]} > 0)); then shellcheck --external-sources --shell=bash "${unnamed[@]}" || status=1; fi
     return "$status"
 }
 
@@ -83,8 +84,9 @@ compile() {
     (cd build/default && "${command[@]}" "$@" -c "$root/$file" -o /dev/null)
 }
 
-# Strict warnings on top of the project's own, as errors.
-strict=(-Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wcast-qual -Wformat=2 -Wundef -Werror)
+# Strict warnings on top of the project's own, as errors. In C, -Wconversion brings
+# -Wsign-conversion with it.
+strict=(-Wpedantic -Wconversion -Wshadow -Wcast-qual -Wformat=2 -Wundef -Werror)
 
 # check_strict FILE [AS]: FILE compiles without a warning of the strict set (compiled as AS).
 check_strict() {
@@ -136,38 +138,22 @@ check_analyzer() {
     return "$status"
 }
 
-# The canaries first: a check that passes one of them could not fail the project's files either.
-# Each CHECK ARGUMENT... must fail, with TEXT in its output (all of it: build/lint/canaries.log).
-canary_log=$log_dir/canaries.log
-: >"$canary_log"
-canary_problems=()
-canary() {
-    local text=$1 status=0 output
-    shift
-    output=$("$@" 2>&1) || status=$?
-    printf '== %s\n%s\n' "$*" "$output" >>"$canary_log"
-    if ((status == 0)); then
-        canary_problems+=("canary '$*' PASSED")
-    elif [[ $output != *"$text"* ]]; then
-        canary_problems+=("canary '$*' failed, but not with \"$text\"")
-    fi
+# check_analyzer_forms FILE [AS]: check_analyzer in each form of the libraries.
+check_analyzer_forms() {
+    local form status=0
+    for form in framework plain-malloc; do
+        check_analyzer "$form" "$@" || status=1
+    done
+    return "$status"
 }
-canaries=tests/canaries/lint
-canary "code should be clang-formatted [-Wclang-format-violations]" check_format $canaries/misformatted.c
-canary "SC2086" check_shell $canaries/unquoted.sh
-canary "[-Werror=shadow]" check_strict $canaries/strict_warning.c "${units[0]}"
-canary "[-Wanalyzer-double-free]" check_analyzer framework $canaries/double_free.c "${units[0]}"
-if ((${#canary_problems[@]} > 0)); then
-    cat "$canary_log"
-    printf 'error: %s\n' "${canary_problems[@]}"
-    echo "Lint FAILED: its canaries do not all fail as they must (log: $canary_log)" >&2
-    exit 1
-fi
-echo "== canaries: a finding of each check, each rejected (log: $canary_log)"
+
+# The known-bad inputs first (the lint rows of tests/self_checks.tsv, through the functions above):
+# a check that passes one of them could not fail the project's files either.
+run_self_checks lint
 
 # 1. Formatting: every C and C++ source as .clang-format says.
 echo "== clang-format: every C and C++ source"
-mapfile -t sources < <(tracked_files '*.c' '*.h' '*.cpp' '*.hpp' | grep -v "^$canaries/")
+mapfile -t sources < <(tracked_files '*.c' '*.h' '*.cpp' '*.hpp' | grep -v '^tests/canaries/lint/')
 if ! check_format "${sources[@]}"; then
     echo "FAILED: clang-format (fix with: clang-format-14 -i FILE)"
     failed+=(clang-format)
@@ -195,10 +181,8 @@ fi
 # 4. The analyzer over both forms of the libraries.
 echo "== gcc -fanalyzer: both forms of the libraries"
 analyzer_status=0
-for form in framework plain-malloc; do
-    for unit in "${units[@]}"; do
-        check_analyzer "$form" "$unit" || analyzer_status=1
-    done
+for unit in "${units[@]}"; do
+    check_analyzer_forms "$unit" || analyzer_status=1
 done
 for key in "${!explained_seen[@]}"; do
     read -r function kind <<<"$key"

@@ -1,5 +1,5 @@
-/* A canary of lint's strict warnings: a local that shadows a parameter (-Wshadow), which the
- * project's own warnings allow. */
+/* A canary of lint's strict warnings: a local that shadows a parameter, which only -Wshadow
+ * finds. */
 int canary_shadowing(int value);
 
 int canary_shadowing(int value)
