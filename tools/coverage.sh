@@ -14,6 +14,7 @@ build_preset coverage
 # then writes the report even when a test failed; fails when a test failed or no report came.
 # Every instrumented program and the library test program write their coverage data beside their
 # object files.
+# shellcheck disable=SC2120 # the lane's known-bad input gives options (tests/self_checks.tsv)
 coverage_run() {
     local log=$build/ctest.log tests_status=0 report=$build/report
     echo "Running the whole test suite for coverage (log: $log) ..."
@@ -41,4 +42,5 @@ coverage_run() {
 run_self_checks coverage
 # What the known-bad inputs' runs wrote is not counted.
 find "$build" -name '*.gcda' -delete
+# shellcheck disable=SC2119 # the real run takes no options
 coverage_run

@@ -193,7 +193,7 @@ run_suite() {
         shift 2
     fi
     # The screen names the log and the JUnit report that ctest writes (relative to the build folder).
-    local where="log: $log" option previous= options=() junit=
+    local where="log: $log" option previous='' options=() junit=''
     for option in "$@"; do
         if [[ $previous == --output-junit ]]; then
             junit=build/$preset/$option
