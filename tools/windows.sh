@@ -157,13 +157,17 @@ interrupted() {
 trap 'interrupted SIGINT' INT
 trap 'interrupted SIGTERM' TERM
 
+# The reports of an earlier run go first, before anything can stop this one: none can pass for
+# this run's.
+lock_build mingw
+rm -f "$build/junit.xml" "$build/ctest.log"
+
 ensure_packages_of windows
 remove_old_source_lists
 ensure_cpputest_mingw
 
 # The preset names the framework's default folder; another one is given to CMake when the build
 # folder is configured afresh or was configured with another.
-lock_build mingw
 configure_options=()
 if needs_configure mingw ||
     [[ $(<"$build/CMakeCache.txt") != *$'\n'"CPPUTEST_ROOT:PATH=$CPPUTEST_MINGW_ROOT"$'\n'* ]]; then
@@ -171,15 +175,17 @@ if needs_configure mingw ||
 fi
 build_preset mingw "${configure_options[@]}"
 
-# The reports of an earlier run go first: none can pass for this run's.
-rm -f "$build/junit.xml" "$build/ctest.log"
 # The prefix is set up before any program runs, and one Wine server then stays up for the whole
 # run (until clean_up stops it): a server that exits once no program has run for a few seconds
 # fails a program that starts while it shuts down. A server left by another use of the prefix
-# is waited for first.
+# is waited for first. The first program that the server sees starts Wine's own processes
+# (services.exe and others), which then live as long as it and keep the output they inherit: they
+# are started here, with /dev/null, not by a program of ctest, whose output pipe they would keep
+# open, so that ctest would wait forever.
 "${wine_run[@]}"
 WINEPREFIX=$(realpath "$prefix") wineserver --wait || true
 WINEPREFIX=$(realpath "$prefix") wineserver --persistent </dev/null >/dev/null 2>&1
+"${wine_run[@]}" wineboot </dev/null >/dev/null 2>&1
 
 status=0
 run_suite mingw "The test suite under Wine" --output-junit junit.xml || status=$?
