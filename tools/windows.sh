@@ -184,8 +184,11 @@ build_preset mingw "${configure_options[@]}"
 # open, so that ctest would wait forever.
 "${wine_run[@]}"
 WINEPREFIX=$(realpath "$prefix") wineserver --wait || true
-WINEPREFIX=$(realpath "$prefix") wineserver --persistent </dev/null >/dev/null 2>&1
-"${wine_run[@]}" wineboot </dev/null >/dev/null 2>&1
+if ! WINEPREFIX=$(realpath "$prefix") wineserver --persistent </dev/null >/dev/null 2>&1 ||
+    ! "${wine_run[@]}" wineboot </dev/null >/dev/null 2>&1; then
+    echo "error: starting the Wine server of $prefix failed" >&2
+    exit 1
+fi
 
 status=0
 run_suite mingw "The test suite under Wine" --output-junit junit.xml || status=$?
