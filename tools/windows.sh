@@ -75,10 +75,19 @@ private_source_lists() {
 
 # ensure_cpputest_mingw: builds CppUTest's library (its own tests off) from Debian's source
 # package with the project's MinGW toolchain and installs it into CPPUTEST_MINGW_ROOT, unless
-# an earlier run did.
+# an earlier run did. Every clone of the user's shares that folder: the check and the build hold
+# the lock CPPUTEST_MINGW_ROOT.lock, so a second run at once waits and uses what the first built.
 ensure_cpputest_mingw() {
+    local lock
+    mkdir -p "$(dirname "$CPPUTEST_MINGW_ROOT")"
+    exec {lock}>>"$CPPUTEST_MINGW_ROOT.lock"
+    if ! flock --nonblock "$lock"; then
+        echo "Waiting for another run to finish building CppUTest for MinGW in $CPPUTEST_MINGW_ROOT ..."
+        flock "$lock"
+    fi
     if [[ -f $CPPUTEST_MINGW_ROOT/lib/libCppUTest.a ]]; then
         echo "CppUTest $CPPUTEST_VERSION for MinGW: $CPPUTEST_MINGW_ROOT (built earlier)"
+        exec {lock}>&-
         return 0
     fi
     local toolchain=$PWD/cmake/toolchains/mingw-w64-x86_64.cmake
@@ -103,16 +112,20 @@ ensure_cpputest_mingw() {
             cmake --build "$work/build" --parallel "$(build_jobs)" &&
             cmake --install "$work/build"
     } >>"$log" 2>&1 || fail_with_log "$log"
-    # Moved to its final name only when complete, so an interrupted build is redone next time.
-    mkdir -p "$(dirname "$CPPUTEST_MINGW_ROOT")"
-    rm -rf "$CPPUTEST_MINGW_ROOT"
-    mv "$work/install" "$CPPUTEST_MINGW_ROOT"
+    # Renamed to its final name only when complete (copied beside it first: the scratch folder
+    # may be on another filesystem), so an interrupted build is redone next time.
+    rm -rf "$CPPUTEST_MINGW_ROOT" "$CPPUTEST_MINGW_ROOT.new"
+    mv "$work/install" "$CPPUTEST_MINGW_ROOT.new"
+    mv -T "$CPPUTEST_MINGW_ROOT.new" "$CPPUTEST_MINGW_ROOT"
+    exec {lock}>&-
     echo "CppUTest $CPPUTEST_VERSION for MinGW: $CPPUTEST_MINGW_ROOT"
 }
 
 build=build/mingw
 prefix=$build/wine-prefix
+wine_run=(sh cmake/toolchains/wine-run.sh "$prefix")
 cpputest_work=""
+suite_done=false
 
 # clean_up: what the lane leaves outside the build tree goes when it ends, however it ends: the
 # framework's scratch download (with its apt lists) and build, and the folder that Debian's Wine
@@ -130,13 +143,31 @@ clean_up() {
 }
 trap clean_up EXIT
 
+# interrupted SIGNAL: an interrupted run says so and gives no verdict. A report of ctest that the
+# run had begun is removed (the JUnit report) or marked as incomplete (the log).
+interrupted() {
+    trap - INT TERM
+    if ! $suite_done; then
+        rm -f "$build/junit.xml"
+        [[ -f $build/ctest.log ]] && echo "---- INTERRUPTED: this log is incomplete ----" >>"$build/ctest.log"
+    fi
+    echo "The Windows lane was INTERRUPTED ($1): no verdict." >&2
+    exit 130
+}
+trap 'interrupted SIGINT' INT
+trap 'interrupted SIGTERM' TERM
+
+# The reports of an earlier run go first, before anything can stop this one: none can pass for
+# this run's.
+lock_build mingw
+rm -f "$build/junit.xml" "$build/ctest.log"
+
 ensure_packages_of windows
 remove_old_source_lists
 ensure_cpputest_mingw
 
 # The preset names the framework's default folder; another one is given to CMake when the build
 # folder is configured afresh or was configured with another.
-lock_build mingw
 configure_options=()
 if needs_configure mingw ||
     [[ $(<"$build/CMakeCache.txt") != *$'\n'"CPPUTEST_ROOT:PATH=$CPPUTEST_MINGW_ROOT"$'\n'* ]]; then
@@ -144,16 +175,26 @@ if needs_configure mingw ||
 fi
 build_preset mingw "${configure_options[@]}"
 
+# The prefix is set up before any program runs, and one Wine server then stays up for the whole
+# run (until clean_up stops it): a server that exits once no program has run for a few seconds
+# fails a program that starts while it shuts down. A server left by another use of the prefix
+# is waited for first. The first program that the server sees starts Wine's own processes
+# (services.exe and others), which then live as long as it and keep the output they inherit: they
+# are started here, with /dev/null, not by a program of ctest, whose output pipe they would keep
+# open, so that ctest would wait forever.
+"${wine_run[@]}"
+WINEPREFIX=$(realpath "$prefix") wineserver --wait || true
+if ! WINEPREFIX=$(realpath "$prefix") wineserver --persistent </dev/null >/dev/null 2>&1 ||
+    ! "${wine_run[@]}" wineboot </dev/null >/dev/null 2>&1; then
+    echo "error: starting the Wine server of $prefix failed" >&2
+    exit 1
+fi
+
 status=0
-log=$build/ctest.log
-echo "Running the test suite under Wine (log: $log) ..."
-ctest --preset mingw --output-junit junit.xml --parallel "$(build_jobs)" </dev/null >"$log" 2>&1 || status=$?
-# What failed, with its output, and ctest's closing lines.
-grep -vE '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$)|^Test project ' "$log" || true
-echo "JUnit report: $build/junit.xml"
+run_suite mingw "The test suite under Wine" --output-junit junit.xml || status=$?
+suite_done=true
 
 # The clock-dependent test as this run saw it (the checks accept both outcomes).
-wine_run=(sh cmake/toolchains/wine-run.sh "$build/wine-prefix")
 printf '\nschedrunner.exe under Wine: '
 "${wine_run[@]}" "$build/schedrunner/schedrunner.exe" </dev/null | tr -d '\r' | grep -E '^(OK|Errors) \(' || true
 
@@ -165,16 +206,23 @@ else
     coverage_status=1
 fi
 
-# Wine's server for the build tree's prefix stops by itself shortly after the last program.
-WINEPREFIX=$(realpath "$build/wine-prefix") wineserver --wait || true
-
-# Failures are named last, where the end of a long log shows them. A test fails the lane the
-# first time it fails: none runs twice.
-if ((status != 0)); then
-    printf '\nTests that failed under Wine (their output is above):\n%s\n' \
-        "$(cat "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)"
+# Failures are named last, where the end of a long log shows them, as the JUnit report gives them;
+# a report that is missing, names no test or names a failure fails the lane whatever ctest's
+# status. A test fails the lane the first time it fails: none runs twice.
+report_status=0
+failed=$(python3 -c 'import sys, xml.etree.ElementTree as ET
+try:
+    cases = list(ET.parse(sys.argv[1]).iter("testcase"))
+except (OSError, ET.ParseError) as error:
+    sys.exit(f"(no readable JUnit report: {error})")
+failed = [case.get("name") for case in cases if case.get("status") == "fail"]
+print("\n".join(failed + [case.get("name") + " (not run: " + case.find("skipped").get("message") + ")"
+    for case in cases if case.get("status") == "notrun"]) if cases else "(the report names no test)")
+sys.exit(1 if failed or not cases else 0)' "$build/junit.xml" 2>&1) || report_status=$?
+if ((status != 0 || report_status != 0)); then
+    printf '\nTests that failed under Wine (their output is above; from %s):\n%s\n' "$build/junit.xml" "$failed"
 fi
-if ((status != 0 || coverage_status != 0)); then
+if ((status != 0 || report_status != 0 || coverage_status != 0)); then
     echo "The Windows lane FAILED." >&2
     exit 1
 fi
