@@ -24,25 +24,33 @@ ensure_packages_of() {
     ensure_packages "${packages[@]}"
 }
 
-# ensure_packages PACKAGE...: installs the Debian packages that are missing, with apt-get as
-# root or through sudo; otherwise stops with a message naming them. One dpkg-query asks for all.
-# apt's output goes to build/packages.log; a failed install shows the end of it.
-ensure_packages() {
-    local missing=() line status
-    if ! command -v dpkg-query >/dev/null 2>&1; then
-        echo "note: not a Debian system; make sure these are installed: $*" >&2
-        return 0
-    fi
+# missing_packages PACKAGE...: those of the Debian packages that are not installed, one a line.
+# One dpkg-query asks for all.
+missing_packages() {
+    local line status pkg
     # One line per installed package: "install ok installed NAME"; unknown names print nothing.
     local -A installed=()
     while IFS= read -r line; do
         status=${line% *}
         [[ $status == "install ok installed" ]] && installed[${line##* }]=1
     done < <(dpkg-query -W -f='${Status} ${Package}\n' "$@" 2>/dev/null || true)
-    local pkg
     for pkg in "$@"; do
-        [[ -n ${installed[${pkg%%:*}]:-} ]] || missing+=("$pkg")
+        [[ -n ${installed[${pkg%%:*}]:-} ]] || echo "$pkg"
     done
+}
+
+# ensure_packages PACKAGE...: installs the Debian packages that are missing, with apt-get as
+# root or through sudo; otherwise stops with a message naming them. Two commands that install at
+# once (two clones, or two lanes side by side) take turns: the second waits on a lock, then
+# installs only what is still missing. apt's output goes to build/packages.log; a failed install
+# shows the end of it.
+ensure_packages() {
+    local missing=()
+    if ! command -v dpkg-query >/dev/null 2>&1; then
+        echo "note: not a Debian system; make sure these are installed: $*" >&2
+        return 0
+    fi
+    mapfile -t missing < <(missing_packages "$@")
     ((${#missing[@]} == 0)) && return 0
 
     local sudo=()
@@ -54,17 +62,31 @@ ensure_packages() {
         fi
         sudo=(sudo)
     fi
-    # apt's output (debconf's notes among it) stays in the log unless a step fails.
-    local log=build/packages.log
+    local lock fd
+    lock=${TMPDIR:-/tmp}/project-apt.lock
+    if { exec {fd}>>"$lock"; } 2>/dev/null; then
+        if ! flock --nonblock "$fd"; then
+            echo "Waiting for another command to finish installing Debian packages ..."
+            flock "$fd"
+        fi
+        mapfile -t missing < <(missing_packages "$@")
+        if ((${#missing[@]} == 0)); then
+            exec {fd}>&-
+            return 0
+        fi
+    fi
+    # apt's output (debconf's notes among it) stays in the log unless a step fails. apt also
+    # waits for the lock of any other program that installs.
+    local log=build/packages.log apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
     mkdir -p build
     echo "Installing missing Debian packages: ${missing[*]} (log: $log) ..."
-    if ! { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-            apt-get install -y -qq --no-install-recommends "${missing[@]}"; } </dev/null >"$log" 2>&1; then
+    if ! { "${sudo[@]}" "${apt[@]}" update -qq &&
+        "${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"; } </dev/null >"$log" 2>&1; then
         echo "error: installing ${missing[*]} failed" >&2
         show_log_end "$log"
         exit 1
     fi
+    [[ -z ${fd:-} ]] || exec {fd}>&-
 }
 
 # check_jobs: stops with a message when JOBS is set to anything but a positive whole number.
