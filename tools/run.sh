@@ -62,11 +62,12 @@ fi
 self_checks_status=0
 wait "$self_checks" || self_checks_status=$?
 trap - EXIT
-cat "$self_checks_log"
 if ((self_checks_status != 0)); then
+    cat "$self_checks_log" >&2
     echo "The run FAILED: the judge let a known-bad input through; its verdicts above are not to be trusted." >&2
     exit 1
 fi
+cat "$self_checks_log"
 # The judge's exit status is 4 for an unexpected outcome; anything else is an error of its own.
 if ((judge_status == 4)); then
     echo "The run FAILED: a program's outcome is not the expected one (UNEXPECTED above)." >&2
