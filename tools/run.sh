@@ -3,9 +3,14 @@ set -euo pipefail
 source tools/lib/common.sh
 no_options "$@"
 ensure_packages_of run
-# The judge of the outcomes, tests/judge.py, on its known-bad inputs: recorded outputs of faulted
-# programs, each of which it must find unexpected. They need nothing of the build, so they run
-# while the programs are built, run and measured; the verdict waits for them.
+# judge ARGUMENTS: the judge of the outcomes, tests/judge.py, started on the interpreter itself
+# (python3 may be a launcher that costs more than a run of the judge): once on the real runs, and
+# first on its known-bad inputs, recorded outputs of faulted programs, each of which it must find
+# unexpected (the rows call it).
+python=$(python3 -c "import sys; print(sys.executable)")
+judge() { "$python" tests/judge.py "$@"; }
+# The known-bad inputs need nothing of the build, so they run while the programs are built, run
+# and measured; the verdict waits for them.
 mkdir -p build/self-checks
 self_checks_log=build/self-checks/run.log
 run_self_checks run >"$self_checks_log" 2>&1 &
@@ -45,7 +50,7 @@ for run in "${runs[@]}"; do
 done
 printf '\n'
 judge_status=0
-python3 tests/judge.py "${judged[@]}" || judge_status=$?
+judge "${judged[@]}" || judge_status=$?
 
 printf '\n========== coverage of the library units (the four programs) ==========\n'
 report=$build/coverage-four-programs
