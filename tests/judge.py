@@ -3,15 +3,15 @@
 the reading of the framework's report that tells it. `./project run`, the valgrind lane and the
 program checks (check_programs.py) all judge through this module.
 
-usage: judge.py [--canaries FILE] [--run NAME KIND ANSWER STATUS OUTPUT]...
+usage: judge.py [--run NAME KIND ANSWER STATUS OUTPUT]...
 
 Prints one summary line per run ("NAME  WHAT, exit status STATUS: expected — WHY" or
-"...: UNEXPECTED") under a heading; its exit status adds 4 when an outcome is unexpected. KIND is a kind
+"...: UNEXPECTED") under a heading; its exit status is 4 when an outcome is unexpected. KIND is a kind
 of program (a key of KINDS), ANSWER what its command line must get: "report" (a run of its tests)
 or "usage" (the framework refuses the command line), STATUS the exit status as a shell reports
-it (128 + n: killed by signal n), OUTPUT a file holding what the program printed. With
---canaries, first judges each recorded output of a faulted program in FILE (a JSON table), each
-of which must be judged UNEXPECTED; a canary judged expected is named and adds 8.
+it (128 + n: killed by signal n), OUTPUT a file holding what the program printed. The recorded
+outputs of faulted programs that it must judge UNEXPECTED, each for its own reason, are rows of
+tests/self_checks.tsv (lane run), which `./project run` feeds it first.
 """
 import re
 import sys
@@ -146,50 +146,31 @@ def summary_line(name, status, verdict):
     return f"{name:<17} {verdict.what}, exit status {status}: {verdict.ruling()}"
 
 
-def judge_canaries(table):
-    """Each recorded output of a faulted program in `table` must be judged UNEXPECTED, for what
-    its entry says the run shows. Returns the names of those that were not, after printing why."""
-    import json  # only here: the program checks import this module and need no JSON
-
-    canaries = json.loads(table.read_text(encoding="utf-8"))
-    passed = []
-    for name, canary in canaries.items():
-        output = (table.parent / canary["output"]).read_text(encoding="utf-8")
-        verdict = judge(canary["kind"], shell_status(canary["status"]), output, canary.get("answer", "report"))
-        if verdict.expected or verdict.what != canary["shows"]:
-            print(f"CANARY PASSED {name} ({canary['about']}): judged \"{verdict}\", not "
-                  f"\"{canary['shows']}: UNEXPECTED\"", file=sys.stderr)
-            passed.append(name)
-    if not passed:
-        print(f"The judge's canaries: {len(canaries)} recorded outputs of faulted programs, each judged UNEXPECTED.")
-    return passed
-
-
-# The exit status of main(): a sum of these (Python itself ends with 1 on an error, argparse with 2).
-UNEXPECTED, CANARY_PASSED = 4, 8
+# The exit status of main() when an outcome is unexpected (Python itself ends with 1 on an
+# error, argparse with 2).
+UNEXPECTED = 4
 
 
 def main():
-    import argparse  # only here, as pathlib: the program checks import this module and need neither
-    import pathlib
+    import argparse  # only here: the program checks import this module and need no command line
 
     sys.stdout.reconfigure(encoding="utf-8")  # the verdicts' dash, whatever the locale says
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--canaries", type=pathlib.Path, help="a JSON table of faulted programs' recorded outputs")
     parser.add_argument("--run", nargs=5, action="append", default=[], metavar=("NAME", "KIND", "ANSWER", "STATUS",
                                                                                  "OUTPUT"))
     args = parser.parse_args()
     for name, kind, answer, status, _ in args.run:
         if kind not in KINDS or answer not in ("report", "usage") or not status.isdigit():
             parser.error(f"--run {name}: KIND is one of {sorted(KINDS)}, ANSWER report or usage, STATUS a number")
-    outcome = CANARY_PASSED if args.canaries and judge_canaries(args.canaries) else 0
+    outcome = 0
     if args.run:
         print("\n========== summary ==========")
     for name, kind, answer, status, output in args.run:
-        verdict = judge(kind, shell_status(int(status)), pathlib.Path(output).read_text("utf-8", "replace"), answer)
+        with open(output, encoding="utf-8", errors="replace") as file:
+            verdict = judge(kind, shell_status(int(status)), file.read(), answer)
         print(summary_line(name, status, verdict))
         if not verdict.expected:
-            outcome |= UNEXPECTED
+            outcome = UNEXPECTED
     return outcome
 
 

@@ -3,6 +3,19 @@ set -euo pipefail
 source tools/lib/common.sh
 no_options "$@"
 ensure_packages_of run
+# judge ARGUMENTS: the judge of the outcomes, tests/judge.py, started on the interpreter itself
+# (python3 may be a launcher that costs more than a run of the judge): once on the real runs, and
+# first on its known-bad inputs, recorded outputs of faulted programs, each of which it must find
+# unexpected (the rows call it).
+python=$(python3 -c "import sys; print(sys.executable)")
+judge() { "$python" tests/judge.py "$@"; }
+# The known-bad inputs need nothing of the build, so they run while the programs are built, run
+# and measured; the verdict waits for them.
+mkdir -p build/self-checks
+self_checks_log=build/self-checks/run.log
+run_self_checks run >"$self_checks_log" 2>&1 &
+self_checks=$!
+trap 'kill "$self_checks" 2>/dev/null || true' EXIT
 
 build=build/default
 build_preset default
@@ -21,9 +34,8 @@ runs=(
     "barerunner barerunner usage -x"
 )
 # Every outcome is judged by tests/judge.py, which the program checks and the valgrind lane judge
-# by too; first it judges its canaries, recorded outputs of faulted programs, each of which it
-# must find unexpected.
-judged=(--canaries tests/canaries/run/canaries.json)
+# by too.
+judged=()
 for run in "${runs[@]}"; do
     read -r program kind answer arguments <<<"$run"
     name="$program${arguments:+ $arguments}"
@@ -38,7 +50,7 @@ for run in "${runs[@]}"; do
 done
 printf '\n'
 judge_status=0
-python3 tests/judge.py "${judged[@]}" || judge_status=$?
+judge "${judged[@]}" || judge_status=$?
 
 printf '\n========== coverage of the library units (the four programs) ==========\n'
 report=$build/coverage-four-programs
@@ -52,18 +64,21 @@ else
     coverage_status=1
 fi
 
-# The judge's exit status adds 4 for an unexpected outcome and 8 for a canary it did not refuse;
-# 1 or 2 is an error of the judge itself.
-if ((judge_status & 8)); then
-    echo "The run FAILED: the judge took a faulted program's output for an expected one (CANARY PASSED above)." >&2
+self_checks_status=0
+wait "$self_checks" || self_checks_status=$?
+trap - EXIT
+if ((self_checks_status != 0)); then
+    cat "$self_checks_log" >&2
+    echo "The run FAILED: the judge let a known-bad input through; its verdicts above are not to be trusted." >&2
+    exit 1
 fi
-if ((judge_status & 4)); then
+cat "$self_checks_log"
+# The judge's exit status is 4 for an unexpected outcome; anything else is an error of its own.
+if ((judge_status == 4)); then
     echo "The run FAILED: a program's outcome is not the expected one (UNEXPECTED above)." >&2
-fi
-if ((judge_status & 3)); then
+    exit 1
+elif ((judge_status != 0)); then
     echo "The run FAILED: tests/judge.py failed (exit status $judge_status)." >&2
-fi
-if ((judge_status != 0)); then
     exit 1
 fi
 if ((coverage_status != 0)); then

@@ -14,12 +14,6 @@ memcheck=(valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kin
 # The programs this lane runs: the four, the library tests, and the library tests on plain malloc,
 # where memcheck sees an overrun of any size past a block.
 programs=(listrunner schedrunner schedrunner_orig barerunner library_tests library_tests_plain)
-# Its canaries: test programs whose tests pass, each committing one fault that only memcheck sees,
-# with the words of memcheck's finding.
-declare -A canaries=(
-    [valgrind_canary_untracked_leak]="definitely lost"
-    [valgrind_canary_freed_read]="Invalid read"
-)
 
 # What the build made: name, kind and path of each test program (tests/CMakeLists.txt), so that a
 # program the preset no longer builds is missed here and a stale binary in the folder never runs.
@@ -28,7 +22,7 @@ while IFS=$'\t' read -r name kind path; do
     kind_of[$name]=$kind path_of[$name]=$path
 done <"$build/test_programs.tsv"
 missing=()
-for name in "${programs[@]}" "${!canaries[@]}"; do
+for name in "${programs[@]}"; do
     [[ -n ${path_of[$name]:-} && -x ${path_of[$name]} ]] || missing+=("$name")
 done
 if ((${#missing[@]})); then
@@ -42,15 +36,12 @@ clean_run() {
         --emulator "$(IFS=';' && echo "${memcheck[*]}")" --checker-status 99 --timeout 900
 }
 
+# First its known-bad inputs: test programs whose tests pass, each committing one fault that only
+# memcheck sees, run as the programs are (tests/canaries/valgrind/ and the lane's rows of
+# tests/self_checks.tsv).
+run_self_checks valgrind
+
 failed=()
-for name in "${!canaries[@]}"; do
-    echo "== memcheck canary: $name (memcheck must report \"${canaries[$name]}\")"
-    if output=$(clean_run "$name" 2>&1) || [[ $output != *"${canaries[$name]}"* ]]; then
-        printf '%s\n' "$output"
-        echo "CANARY PASSED $name: memcheck, as this lane runs it, did not report \"${canaries[$name]}\""
-        failed+=("canary $name")
-    fi
-done
 for name in "${programs[@]}"; do
     echo "== memcheck: $name"
     clean_run "$name" || failed+=("$name")
@@ -59,5 +50,4 @@ if ((${#failed[@]})); then
     echo "The valgrind lane FAILED under memcheck: ${failed[*]}" >&2
     exit 1
 fi
-echo "The valgrind lane passed: ${#programs[@]} programs ran clean under memcheck, and memcheck found" \
-    "the fault of each of its ${#canaries[@]} canaries."
+echo "The valgrind lane passed: ${#programs[@]} programs ran clean under memcheck."
