@@ -112,6 +112,7 @@ def in_copy(arguments):
         copy = copy_of_checkout(where)
         if prepare:
             subprocess.run(["bash", "-c", prepare], cwd=copy, stdin=subprocess.DEVNULL, check=True)
+        (copy / "build").mkdir()  # made before the listing: what COMMAND puts there is left out of it
         before = listing(where, copy / "build")
         done = subprocess.run(arguments, cwd=copy, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, timeout=STEP_SECONDS)
@@ -119,7 +120,8 @@ def in_copy(arguments):
         sys.stdout.flush()
         if unchanged:
             after = listing(where, copy / "build")
-            changed = sorted(path for path in before.keys() | after.keys() if before.get(path) != after.get(path))
+            changed = sorted(os.path.relpath(path, copy) for path in before.keys() | after.keys()
+                             if before.get(path) != after.get(path))
             if changed:
                 print(f"FAILED: {' '.join(arguments)} wrote, moved or removed: {', '.join(changed)}")
                 sys.exit(3)
