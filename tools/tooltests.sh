@@ -4,6 +4,19 @@ source tools/lib/common.sh
 no_options "$@"
 ensure_packages_of tooltests
 
+# in_copy [--prepare SHELL] [--unchanged] COMMAND...: runs COMMAND in a throwaway copy of the
+# checkout (check_tools.py in_copy, which says what it prints and how it ends). The known-bad
+# inputs of `new` run there, so that a refusal let through writes nowhere that counts.
+in_copy() {
+    python3 -S tests/tools/check_tools.py in_copy "$@"
+}
+# with_stand_in_suite COMMAND...: in_copy, with the copy's suite one broken entry and one that
+# passes (tests/canaries/tooltests/stand_in_suite.cmake), and a folder saved/ to save files in.
+with_stand_in_suite() {
+    in_copy --prepare 'cp tests/canaries/tooltests/stand_in_suite.cmake CMakeLists.txt && mkdir saved' "$@"
+}
+run_self_checks tooltests
+
 # build/default holds the ctest configuration; the checks build their copies themselves. ctest's
 # whole output goes to build/tools/ctest.log.
 build_preset default

@@ -18,16 +18,32 @@ relevant() {
     return 1
 }
 
-# first_failure LOG: the first failed ctest entry's failure line, with the indented lines after it
-# (CppUTest's "expected ... but was ..."), or its first line when none says error or failure.
-first_failure() {
-    awk '
-        /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { if (inside) exit; inside = /\*\*\*/; next }
-        !inside { next }
-        message != "" { if (/^\t/) { sub(/^\t/, ""); message = message " " $0; next } exit }
-        /[Ee]rror|[Ff]ail/ { message = $0; next }
-        first == "" && NF { first = $0 }
-        END { print (message != "" ? message : first) }' "$1"
+# failed_entries JUNIT: the failed entries of ctest's JUnit report, then the first one's failure:
+# "NAME, NAME; first failure: LINE", where LINE is the first line of its output that says error or
+# failure, with the tab-indented lines after it (CppUTest's "expected ... but was ..."), or its first
+# line when none says so. An entry that could not start counts as failed, as ctest counts it, but
+# not one skipped on purpose (a SKIP_ property).
+failed_entries() {
+    python3 -S - "$1" <<'EOF'
+import re, sys, xml.etree.ElementTree as tree
+
+def failed(entry):
+    skip = entry.find("skipped")
+    return entry.get("status") == "fail" or (
+        entry.get("status") == "notrun" and not (skip is not None and skip.get("message", "").startswith("SKIP_")))
+
+entries = [entry for entry in tree.parse(sys.argv[1]).iter("testcase") if failed(entry)]
+output = (entries[0].findtext("system-out") or "").splitlines() if entries else []
+said = [n for n, line in enumerate(output) if re.search("[Ee]rror|[Ff]ail", line)]
+message = [line for line in output if line.strip()][:1]
+if said:
+    message = [output[said[0]]]
+    for line in output[said[0] + 1:]:
+        if not line.startswith("\t"):
+            break
+        message.append(line[1:])
+print(", ".join(entry.get("name") for entry in entries) + "; first failure: " + (" ".join(message) or "no output"))
+EOF
 }
 
 # run_once: builds and runs the suite, then prints one verdict line. The run is a job of its own
@@ -38,7 +54,9 @@ run_once() {
     runs=$((runs + 1))
     (
         build_preset default >/dev/null 2>&1
-        ctest --preset default --parallel "$(build_jobs)" </dev/null >build/default/ctest.log 2>&1 || exit 4
+        rm -f build/default/watch-junit.xml # never an earlier run's verdict
+        ctest --preset default --parallel "$(build_jobs)" --output-junit watch-junit.xml </dev/null \
+            >build/default/ctest.log 2>&1 || exit 4
     ) &
     run_pid=$!
     wait "$run_pid" || status=$?
@@ -47,9 +65,9 @@ run_once() {
     case $status in
         0) verdict="passed ($seconds sec)" ;;
         4)
-            detail=$(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \(.*\) ([^)]*)$/\1/p' \
-                build/default/ctest.log | paste -sd, | sed 's/,/, /g')
-            verdict="FAILED ($seconds sec): $detail; first failure: $(first_failure build/default/ctest.log)"
+            detail=$(failed_entries build/default/watch-junit.xml 2>/dev/null) ||
+                detail="ctest wrote no report of its entries; see build/default/ctest.log"
+            verdict="FAILED ($seconds sec): $detail"
             ;;
         *)
             detail=$(grep -m 1 -E 'error|Error' build/default.log || echo "see build/default.log")

@@ -3,13 +3,25 @@
 
     check_tools.py new LIBRARY NAME   the unit that `new` writes passes `test`, its coverage is
                                       complete and its every mutant is killed
-    check_tools.py refusals           `new` refuses each bad name with one line and writes nothing
     check_tools.py watch              `watch` turns failed on a broken test and passed on its
                                       revert, reruns on header saves, runs once more for saves
                                       made during a run, and stops on Ctrl-C with status 0
 
 The copy is every file of the checkout but its build folders and git's, at a deep path; each
 step has a time limit. Prints "FAILED: ..." and exits with 1 on the first check that fails.
+
+Two helpers of the tooltests rows of tests/self_checks.tsv (the known-bad inputs of `new` and
+`watch`, run before these checks):
+
+    check_tools.py in_copy [--prepare SHELL] [--unchanged] COMMAND...
+        runs COMMAND in a throwaway copy of the checkout (SHELL first, by bash, there), prints its
+        output and then all of it on one line, "output: [LINE | LINE]"; exits with COMMAND's
+        status, or with 3 when --unchanged is given and COMMAND wrote, moved or removed a file
+        anywhere in the copy's folder but its build folder (naming them)
+    check_tools.py saves FILE...      runs `watch` in the current folder, saves each FILE in turn
+                                      when the run before ends, and exits with 1 when each save
+                                      made a run and each run FAILED (or with 3, naming the first
+                                      save that made none)
 """
 import os
 import pathlib
@@ -75,49 +87,45 @@ def check_new(library, name):
     print(f"`new {library} {name}`: its test passes, its coverage is complete, {killed.group(1)} mutants killed")
 
 
-# Each bad command line and the refusal it must print.
-REFUSALS = [
-    (["list", "../x"], "'../x' is not a C identifier"),
-    (["scheduler", "2x"], "'2x' is not a C identifier"),
-    (["scheduler", "my-unit"], "'my-unit' is not a C identifier"),
-    (["scheduler", ""], "'' is not a C identifier"),
-    (["list", "\u00c9lan"], "'\u00c9lan' is not a C identifier"),
-    (["list", "x" * 65], "'xxxxxxxxxxxxxxxxxxxx...' is longer than 64 characters"),
-    (["list", "Date"], "'Date' exists already"),
-    (["scheduler", "date"], "'date' exists already"),
-    (["scheduler", "LINKED_LIST"], "'LINKED_LIST' exists already"),
-    (["list", "schedulermemory"], "'schedulermemory' exists already"),
-    (["list", "StdoutCapture"], "'StdoutCapture' exists already"),
-    (["scheduler", "TrackedAllocation"], "'TrackedAllocation' exists already"),
-    (["scheduler", "time"], "'time' would hide the system header <time.h>"),
-    (["list", "Stdio"], "'Stdio' would hide the system header <stdio.h>"),
-    (["tree", "Reminder"], "unknown library 'tree'"),
-    (["List", "Reminder"], "unknown library 'List'"),
-]
+def listing(where, build):
+    """{path: (mode, size, modification time, link)} of everything under `where` but `build`."""
+    found = {}
+    for folder, folders, files in os.walk(where):
+        folders[:] = [name for name in folders if os.path.join(folder, name) != str(build)]
+        for name in folders + files:
+            path = os.path.join(folder, name)
+            status = os.lstat(path)
+            link = os.readlink(path) if os.path.islink(path) else None
+            found[path] = (status.st_mode, status.st_size, status.st_mtime_ns, link)
+    return found
 
 
-def snapshot(copy):
-    return {path: path.read_bytes() for path in copy.rglob("*") if path.is_file()}
-
-
-def check_refusals():
+def in_copy(arguments):
+    prepare, unchanged = None, False
+    if arguments[:1] == ["--prepare"]:
+        prepare, arguments = arguments[1], arguments[2:]
+    if arguments[:1] == ["--unchanged"]:
+        unchanged, arguments = True, arguments[1:]
+    if not arguments:
+        sys.exit(__doc__)
     with tempfile.TemporaryDirectory() as where:
         copy = copy_of_checkout(where)
-        # The library's folder a link to outside the checkout: the files would land there.
-        outside = pathlib.Path(where, "outside")
-        shutil.copytree(copy / "common_c", outside)
-        shutil.move(copy / "common_c", copy / "common_c.real")
-        (copy / "common_c").symlink_to(outside)
-        cases = REFUSALS + [(["list", "Reminder"], "common_c/Reminder.h would be written outside the checkout")]
-        before = snapshot(copy), snapshot(outside)
-        for arguments, refusal in cases:
-            output = project(copy, "new", *arguments, expect=2)
-            if output != f"error: {refusal}" and not (output.startswith(f"error: {refusal}")
-                                                     and output.count("\n") == 1):
-                fail(f"`new {' '.join(arguments)}` printed {output!r}, expected one line 'error: {refusal}...'")
-            if (snapshot(copy), snapshot(outside)) != before:
-                fail(f"`new {' '.join(arguments)}` refused, but changed files")
-    print(f"`new` refused all {len(cases)} bad command lines, writing nothing")
+        if prepare:
+            subprocess.run(["bash", "-c", prepare], cwd=copy, stdin=subprocess.DEVNULL, check=True)
+        (copy / "build").mkdir()  # made before the listing: what COMMAND puts there is left out of it
+        before = listing(where, copy / "build")
+        done = subprocess.run(arguments, cwd=copy, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=STEP_SECONDS)
+        sys.stdout.buffer.write(done.stdout + b"output: [" + b" | ".join(done.stdout.splitlines()) + b"]\n")
+        sys.stdout.flush()
+        if unchanged:
+            after = listing(where, copy / "build")
+            changed = sorted(os.path.relpath(path, copy) for path in before.keys() | after.keys()
+                             if before.get(path) != after.get(path))
+            if changed:
+                print(f"FAILED: {' '.join(arguments)} wrote, moved or removed: {', '.join(changed)}")
+                sys.exit(3)
+    sys.exit(done.returncode)
 
 
 class Watch:
@@ -152,6 +160,14 @@ class Watch:
             fail(f"expected the verdict 'run {number}: {outcome} ...', got {verdict!r}; the watch's output:\n"
                  + "".join(self.lines))
         return verdict
+
+    def kill(self):
+        """Ends the watch and every process of its session at once."""
+        for pid in [self.process.pid] + list(session_processes(self.process.pid)):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
 
 
 def session_processes(session):
@@ -207,11 +223,7 @@ def check_watch():
             status = watch.process.wait(timeout=5)
             took = time.monotonic() - stopped
         finally:
-            for pid in [watch.process.pid] + list(session_processes(watch.process.pid)):
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
+            watch.kill()
         rest = watch.process.stdout.read()
         if status != 0:
             fail(f"watch ended with status {status} on Ctrl-C, expected 0:\n" + "".join(watch.lines) + rest)
@@ -230,13 +242,33 @@ def check_watch():
           "a header save seen, stopped on Ctrl-C with status 0")
 
 
+def check_saves(files):
+    watch = Watch(pathlib.Path.cwd())
+    try:
+        watch.expect(1, "FAILED", STEP_SECONDS)
+        for number, file in enumerate(files, 2):
+            pathlib.Path(file).write_text(f"/* saved before run {number} */\n")
+            verdict = watch.next_verdict(RUN_SECONDS)
+            if verdict is None:
+                print(f"FAILED: the save of {file} made no run of the watch:\n" + "".join(watch.lines))
+                sys.exit(3)
+            if not verdict.startswith(f"run {number}: FAILED"):
+                fail(f"the save of {file} made the verdict {verdict!r}, expected 'run {number}: FAILED ...'")
+    finally:
+        watch.kill()
+    print("".join(watch.lines) + f"watch: each save made a run, and each run FAILED: {' '.join(files)}")
+    sys.exit(1)
+
+
 def main(arguments):
     # Stopped from outside (a time limit), the check still ends its watch and removes its copy.
     signal.signal(signal.SIGTERM, lambda *_: fail("stopped by SIGTERM"))
     if arguments[:1] == ["new"] and len(arguments) == 3:
         check_new(*arguments[1:])
-    elif arguments == ["refusals"]:
-        check_refusals()
+    elif arguments[:1] == ["in_copy"]:
+        in_copy(arguments[1:])
+    elif arguments[:1] == ["saves"] and len(arguments) > 1:
+        check_saves(arguments[1:])
     elif arguments == ["watch"]:
         check_watch()
     else:
