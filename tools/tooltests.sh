@@ -15,10 +15,10 @@ in_copy() {
 with_stand_in_suite() {
     in_copy --prepare 'cp tests/canaries/tooltests/stand_in_suite.cmake CMakeLists.txt && mkdir saved' "$@"
 }
-run_self_checks tooltests
-
-# build/default holds the ctest configuration; the checks build their copies themselves. ctest's
-# whole output goes to build/tools/ctest.log.
+# build/default holds the ctest configuration, and what the known-bad inputs of the suite's own
+# checks run on; the checks build their copies themselves. ctest's whole output goes to
+# build/tools/ctest.log.
 build_preset default
+run_self_checks tooltests
 mkdir -p build/tools
 PROJECT_TOOL_CHECKS=1 run_suite tools "The checks of new and watch"
