@@ -17,6 +17,7 @@ schedrunner, ...: a key of judge.KINDS, where the outcome a run of each kind mus
 written), for the checks that judge a run by it. The runs of the --other program, the second
 of a check that compares two, send their coverage data out of the build tree.
 """
+import json
 import os
 import re
 import subprocess
@@ -234,10 +235,25 @@ def check_listrunner(program, arguments=()):
     program.expect_coverage_data()
 
 
+# The console texts, as the libraries write them (console_texts.json: {field} stands for a value).
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "console_texts.json"), encoding="utf-8") as texts:
+    TEXTS = json.load(texts)
+
+
+def text_pattern(name, **fields):
+    """A regular expression of the console text NAME, each {field} matched by fields[field]."""
+    parts = re.split(r"\{(\w+)\}", TEXTS[name])  # literal, field, literal, field, ... literal
+    return "".join(fields[part] if i % 2 else re.escape(part) for i, part in enumerate(parts))
+
+
+# What each scheduler test prints before its timing: adding its event at 14:00 announces it and
+# mails the notice; a clock tick count is captured twice, then what follows.
+TICKS = r"(-?\d+)"
 SCHEDULER_ENTRY_LINES = re.compile(
-    r"\A\n\.\.\.Event at: (-?\d+) added\.\.\."
-    r"\n\.\.\.Sending Mail To: [^\s@]+@example\.com---Body: \t'\.\.\.Event Notification: (-?\d+) - 14:00\.\.\.'\.\.\."
-    r"(.*)\Z", re.DOTALL)
+    r"\A" + text_pattern("announcement", ticks=TICKS)
+    + text_pattern("mail_line", address=re.escape(TEXTS["notice_recipient"]),
+                   message=text_pattern("notice", ticks=TICKS, slot=text_pattern("slot", hour="14")))
+    + r"(.*)\Z", re.DOTALL)
 
 
 def scheduler_report(program):
