@@ -1,34 +1,25 @@
-# The two libraries' units and the compiler settings that every program of the project shares:
-# the test programs (TestProgram.cmake), the benchmarks and the fuzz target all include this file.
-# Adding a library unit means adding it here and nowhere else.
+# The two libraries, as every program of the project compiles them: the test programs
+# (TestProgram.cmake), the benchmarks and the fuzz target all include this file. The units of
+# each are listed once, in its folder's CMakeLists.txt (common_c/, scheduler_c/); this file
+# adds those folders when the including project has not, and reads their units back:
+#   LIST_LIBRARY_UNITS, SCHEDULER_LIBRARY_UNITS, ALL_LIBRARY_UNITS   the units (absolute paths)
+#   LIST_LIBRARY_DIR, SCHEDULER_LIBRARY_DIR                          their include folders
 include_guard(DIRECTORY)
+include(${CMAKE_CURRENT_LIST_DIR}/CompileSettings.cmake)
 
 get_filename_component(PROJECT_ROOT_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-set(LIST_LIBRARY_DIR "${PROJECT_ROOT_DIR}/common_c")
-set(SCHEDULER_LIBRARY_DIR "${PROJECT_ROOT_DIR}/scheduler_c/src")
+# A program's folder built as a project of its own adds the libraries below its build folder.
+foreach(library IN ITEMS common_c scheduler_c)
+    if(NOT TARGET ${library})
+        add_subdirectory("${PROJECT_ROOT_DIR}/${library}" "${CMAKE_BINARY_DIR}/libraries/${library}")
+    endif()
+endforeach()
+
+get_target_property(LIST_LIBRARY_UNITS common_c LIBRARY_UNITS)
+get_target_property(SCHEDULER_LIBRARY_UNITS scheduler_c LIBRARY_UNITS)
+get_target_property(LIST_LIBRARY_DIR common_c LIBRARY_INCLUDE_DIR)
+get_target_property(SCHEDULER_LIBRARY_DIR scheduler_c LIBRARY_INCLUDE_DIR)
 if(MUTATION_SCHEMATA_DIR) # the mutation preset only
     include(${CMAKE_CURRENT_LIST_DIR}/Mutation.cmake)
 endif()
-
-# The list library's units, and the scheduler library's own (a scheduler program needs both).
-set(LIST_LIBRARY_UNITS
-    "${LIST_LIBRARY_DIR}/linked_list.c")
-set(SCHEDULER_LIBRARY_UNITS
-    "${SCHEDULER_LIBRARY_DIR}/Date.c"
-    "${SCHEDULER_LIBRARY_DIR}/DayTime.c"
-    "${SCHEDULER_LIBRARY_DIR}/Event.c"
-    "${SCHEDULER_LIBRARY_DIR}/Mail.c"
-    "${SCHEDULER_LIBRARY_DIR}/Scheduler.c")
 set(ALL_LIBRARY_UNITS ${SCHEDULER_LIBRARY_UNITS} ${LIST_LIBRARY_UNITS})
-
-# set_project_compile_settings(<target>...): the language standards (C11 for the libraries,
-# C++17 for runners, suites and the other C++ code) and the warnings every unit is built with.
-function(set_project_compile_settings)
-    foreach(target IN LISTS ARGN)
-        set_target_properties(${target} PROPERTIES
-            C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF
-            CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF)
-        target_compile_options(${target} PRIVATE -Wall -Wextra
-            $<$<COMPILE_LANGUAGE:C>:-Wstrict-prototypes -Wmissing-prototypes>)
-    endforeach()
-endfunction()

@@ -17,10 +17,13 @@ schedrunner, ...: a key of judge.KINDS, where the outcome a run of each kind mus
 written), for the checks that judge a run by it. The runs of the --other program, the second
 of a check that compares two, send their coverage data out of the build tree.
 """
+import argparse
+import json
 import os
 import re
 import subprocess
 import sys
+import tempfile
 
 import judge
 from judge import CLOCK_TEST, KINDS
@@ -234,10 +237,25 @@ def check_listrunner(program, arguments=()):
     program.expect_coverage_data()
 
 
+# The console texts, as the libraries write them (console_texts.json: {field} stands for a value).
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "console_texts.json"), encoding="utf-8") as texts:
+    TEXTS = json.load(texts)
+
+
+def text_pattern(name, **fields):
+    """A regular expression of the console text NAME, each {field} matched by fields[field]."""
+    parts = re.split(r"\{(\w+)\}", TEXTS[name])  # literal, field, literal, field, ... literal
+    return "".join(fields[part] if i % 2 else re.escape(part) for i, part in enumerate(parts))
+
+
+# What each scheduler test prints before its timing: adding its event at 14:00 announces it and
+# mails the notice; a clock tick count is captured twice, then what follows.
+TICKS = r"(-?\d+)"
 SCHEDULER_ENTRY_LINES = re.compile(
-    r"\A\n\.\.\.Event at: (-?\d+) added\.\.\."
-    r"\n\.\.\.Sending Mail To: [^\s@]+@example\.com---Body: \t'\.\.\.Event Notification: (-?\d+) - 14:00\.\.\.'\.\.\."
-    r"(.*)\Z", re.DOTALL)
+    r"\A" + text_pattern("announcement", ticks=TICKS)
+    + text_pattern("mail_line", address=re.escape(TEXTS["notice_recipient"]),
+                   message=text_pattern("notice", ticks=TICKS, slot=text_pattern("slot", hour="14")))
+    + r"(.*)\Z", re.DOTALL)
 
 
 def scheduler_report(program):
@@ -427,71 +445,35 @@ def outcome(name, check):
     return 0
 
 
-# The options, each taking a value: (its attribute, how the value is read, its default).
-OPTIONS = {
-    "--kind": ("kind", str, None),
-    "--objects": ("objects", str, None),
-    "--other": ("other", str, None),
-    "--fault": ("fault", str, None),
-    "--emulator": ("emulator", str, ""),
-    "--checker-status": ("checker_status", int, None),
-    "--timeout": ("timeout", float, DEFAULT_TIMEOUT_SECONDS),
-}
-
-
-class Arguments:
-    """The command line, read as the usage above says. (Not argparse: importing it would cost each
-    ctest entry more than a check's program runs.)"""
-
-    def __init__(self, argv):
-        for attribute, _, default in OPTIONS.values():
-            setattr(self, attribute, default)
-        given = []
-        items = iter(argv)
-        for item in items:
-            if item in ("-h", "--help"):
-                print(__doc__.strip())
-                sys.exit(0)
-            if not item.startswith("--"):
-                given.append(item)
-                continue
-            name, equals, value = item.partition("=")
-            if name not in OPTIONS:
-                usage_error(f"unknown option {name}")
-            if not equals:
-                value = next(items, None)
-                if value is None:
-                    usage_error(f"{name} needs a value")
-            attribute, read, _ = OPTIONS[name]
-            try:
-                setattr(self, attribute, read(value))
-            except ValueError:
-                usage_error(f"{name}: not a number: {value!r}")
-        if len(given) != 2:
-            usage_error("expected CHECK[,CHECK...] and PROGRAM")
-        self.checks, self.program = given[0].split(","), given[1]
-        if self.kind is not None and self.kind not in KINDS:
-            usage_error(f"unknown kind {self.kind!r}; the kinds: {', '.join(sorted(KINDS))}")
-        for check in self.checks:
-            if check not in CHECKS:
-                usage_error(f"unknown check {check!r}; the checks: {', '.join(sorted(CHECKS))}")
-            if check == "fault" and not self.fault:
-                usage_error("the check fault needs --fault")
-            if check == "same-report" and not self.other:
-                usage_error("the check same-report needs --other")
-            if check in CHECKS_BY_KIND and not self.kind:
-                usage_error(f"the check {check} needs --kind")
-
-
-def usage_error(message):
-    usage = __doc__[__doc__.index("usage:"):].split("\n\n")[0]
-    print(f"{usage}\ncheck_programs.py: error: {message}", file=sys.stderr)
-    sys.exit(2)
+def parse_arguments():
+    """The command line, read as the usage above says."""
+    parser = argparse.ArgumentParser(usage=__doc__[__doc__.index("usage:") + 7:].split("\n\n")[0],
+                                     description=__doc__.split("\n\n")[0])
+    parser.add_argument("checks", type=lambda text: text.split(","), metavar="CHECK[,CHECK...]")
+    parser.add_argument("program")
+    parser.add_argument("--kind", choices=sorted(KINDS))
+    parser.add_argument("--objects")
+    parser.add_argument("--other")
+    parser.add_argument("--fault")
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--checker-status", type=int)
+    parser.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT_SECONDS)
+    args = parser.parse_args()
+    for check in args.checks:
+        if check not in CHECKS:
+            parser.error(f"unknown check {check!r}; the checks: {', '.join(sorted(CHECKS))}")
+        if check == "fault" and not args.fault:
+            parser.error("the check fault needs --fault")
+        if check == "same-report" and not args.other:
+            parser.error("the check same-report needs --other")
+        if check in CHECKS_BY_KIND and not args.kind:
+            parser.error(f"the check {check} needs --kind")
+    return args
 
 
 def main():
     sys.stdout.reconfigure(encoding="utf-8", errors="replace")  # programs' output and verdicts, whatever the locale
-    args = Arguments(sys.argv[1:])
+    args = parse_arguments()
     checks = args.checks
     emulator = [part for part in args.emulator.split(";") if part]
     program = Program(args.program, args.objects, emulator, args.timeout, args.kind)
@@ -502,8 +484,6 @@ def main():
 
     if not other:
         return run_checks()
-    import tempfile  # only here: most entries keep the coverage data in the build tree, and need no folder
-
     with tempfile.TemporaryDirectory(prefix="coverage-aside-") as aside:
         other.send_coverage_data_aside(aside)
         return run_checks()

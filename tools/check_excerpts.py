@@ -32,6 +32,7 @@ all, so that losing the markers cannot pass for a clean check.
 
 usage: check_excerpts.py [FILE.md...]    (default: README.md and docs/*.md)
 """
+import json
 import pathlib
 import re
 import subprocess
@@ -41,10 +42,15 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 MARKER = re.compile(r"^<!-- output of: (.+?) -->\s*$")
 ELISION = "..."
 
+# The tick counts of the console texts (tests/console_texts.json): what comes before each
+# "{ticks}" of a text, on its line.
+TEXTS = json.loads((ROOT / "tests" / "console_texts.json").read_text(encoding="utf-8"))
+BEFORE_TICKS = sorted({text.split("{ticks}")[0].split("\n")[-1] for text in TEXTS.values() if "{ticks}" in text})
+
 VOLATILE = [
     (re.compile(r"\b\d+ ms\b"), "<n> ms"),
     (re.compile(r"\b\d+\.\d+ sec\b"), "<n> sec"),
-    (re.compile(r"(Event at: |Event Notification: )-?\d+"), r"\1<tick>"),
+    (re.compile("(" + "|".join(map(re.escape, BEFORE_TICKS)) + r")-?\d+"), r"\1<tick>"),
     (re.compile(r"Test +#\d+:"), "Test #<n>:"),
     (re.compile(r" \.{2,} *| {2,}"), " "),
     # A coverage row, its spaces already collapsed: "common_c/linked_list.c 68 65 95% 73-74,115".

@@ -12,6 +12,10 @@
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../unit_holding.cmake")
 
+# The line as the memory headers write it (tests/console_texts.json), its newline included.
+file(READ "${CMAKE_CURRENT_LIST_DIR}/../console_texts.json" texts)
+string(JSON out_of_memory_line GET "${texts}" out_of_memory)
+
 # MinGW's abort() ends a process with exit status 3: under an emulator that is the abort.
 set(windows_abort_status 3)
 
@@ -48,13 +52,15 @@ function(check_case case record bytes)
     string(REGEX MATCHALL "\n" newlines "${before}")
     list(LENGTH newlines line)
     math(EXPR line "${line} + 1")
-    set(expected_line "out of memory: ${bytes} bytes for ${unit}:${line}")
+    string(REPLACE "{bytes}" "${bytes}" expected_line "${out_of_memory_line}")
+    string(REPLACE "{unit}" "${unit}" expected_line "${expected_line}")
+    string(REPLACE "{line}" "${line}" expected_line "${expected_line}")
 
     run_probe(failing "${case}")
     run_probe(whole --without-failure "${case}")
     after_marker("${failing_output}" "of ${case} fails\n" written)
     after_marker("${whole_output}" "of ${case} is granted\n" granted)
-    string(FIND "\n${failing_errors}\n" "\n${expected_line}\n" found)
+    string(FIND "\n${failing_errors}" "\n${expected_line}" found) # the line, its newline included
     if(NOT (failing_status STREQUAL "Subprocess aborted" OR (emulator AND failing_status EQUAL windows_abort_status)))
         set(problem "the probe ended with ${failing_status}; it must stop by abort()")
     elseif(found EQUAL -1)

@@ -290,9 +290,16 @@ ctest_canary() {
     PROJECT_CANARIES=1 run_suite "$1" "The canary $2" --log "build/$1/canaries/$2.log" -R "^${2//./\\.}\$"
 }
 
-# library_units: the library units, read from the tree, one per line, relative to the root.
+# library_units [BUILD]: the library units, one per line, relative to the root, as the build in
+# BUILD (default: build/default) read them from the libraries' folders (CMakeLists.txt writes the
+# list when it configures).
 library_units() {
-    printf '%s\n' common_c/*.c scheduler_c/src/*.c
+    local list=${1:-build/default}/library_units.txt
+    if [[ ! -f $list ]]; then
+        echo "error: $list is missing: configure ${1:-build/default} first" >&2
+        return 1
+    fi
+    cat "$list"
 }
 
 # check_coverage_data DIR: stops with a message when DIR holds no coverage data of some library
@@ -306,7 +313,7 @@ check_coverage_data() {
     done < <(find "$dir" -name wine-prefix -prune -o -name '*.c.gcda' -printf '%f\n')
     while IFS= read -r unit; do
         [[ -n ${found[$(basename "$unit").gcda]:-} ]] || missing+=("$unit")
-    done < <(library_units)
+    done < <(library_units "$dir")
     ((${#missing[@]} == 0)) && return 0
     echo "error: no coverage data found in $dir for: ${missing[*]}" >&2
     if [[ -n ${GCOV_PREFIX:-} ]]; then
@@ -320,7 +327,11 @@ check_coverage_data() {
 # library_coverage DATA_DIR TITLE GCOVR_OPTION...: the library units' coverage from the data files
 # under DATA_DIR, with the project's gcovr settings (gcovr.cfg) and TITLE on every HTML page.
 library_coverage() {
-    local data=$1 title=$2
+    local data=$1 title=$2 folder filters=()
     shift 2
-    gcovr --config gcovr.cfg --root . --html-title "$title" "$@" "$data"
+    # Only the libraries' folders count, whichever program's data files are read.
+    while IFS= read -r folder; do
+        filters+=(--filter "$folder/")
+    done < <(library_units "$data" | sed 's|/[^/]*$||' | sort -u)
+    gcovr --config gcovr.cfg --root . "${filters[@]}" --html-title "$title" "$@" "$data"
 }
