@@ -22,13 +22,11 @@ library=$1 name=$2
 # gcc tells a system header; clang-format-14 lays out the files written.
 ensure_packages_of new
 
-# The libraries: folder, private memory header, the list of units in cmake/Libraries.cmake.
+# The libraries: the folder of the units, the private memory header, and the library's own
+# CMakeLists.txt, where its units are listed (relative to it) in add_project_library.
 case $library in
-    list) dir=common_c memory=CommonMemory.h units_variable=LIST_LIBRARY_UNITS dir_variable=LIST_LIBRARY_DIR ;;
-    scheduler)
-        dir=scheduler_c/src memory=SchedulerMemory.h units_variable=SCHEDULER_LIBRARY_UNITS
-        dir_variable=SCHEDULER_LIBRARY_DIR
-        ;;
+    list) dir=common_c memory=CommonMemory.h listing=common_c/CMakeLists.txt ;;
+    scheduler) dir=scheduler_c/src memory=SchedulerMemory.h listing=scheduler_c/CMakeLists.txt ;;
     *) refuse "unknown library '$library': say list or scheduler" ;;
 esac
 tests_dir=tests/library_tests/src
@@ -61,73 +59,32 @@ done
 
 header=$dir/$name.h unit=$dir/$name.c test=$tests_dir/${name}_tests.cpp
 root=$(pwd -P)
-for file in "$header" "$unit" "$test" cmake/Libraries.cmake; do
+for file in "$header" "$unit" "$test" "$listing"; do
     [[ $(realpath -m "$file") == "$root"/* ]] || refuse "$file would be written outside the checkout ($root)"
 done
 
-# The registration: one more line in the library's list of units, before the list's closing ")".
-entry="    \"\${$dir_variable}/$name.c\""
-registered=$(awk -v variable="$units_variable" -v entry="$entry" '
-    index($0, "set(" variable) == 1 { inside = 1 }
+# The registration: one more line in the library's list of units, before the call's closing ")".
+entry="    ${unit#"${listing%/*}"/}"
+registered=$(awk -v entry="$entry" '
+    index($0, "add_project_library(") == 1 { inside = 1 }
     inside && /\)[[:space:]]*$/ { sub(/\)[[:space:]]*$/, ""); print; print entry ")"; inside = 0; done = 1; next }
     { print }
-    END { exit done ? 0 : 1 }' cmake/Libraries.cmake) ||
-    refuse "cmake/Libraries.cmake has no set($units_variable ...) to add $unit to"
+    END { exit done ? 0 : 1 }' "$listing") ||
+    refuse "$listing has no add_project_library(...) to add $unit to"
 
-guard=${name^^}_H
-function=${name}_is_positive
-cat >"$header" <<EOF
-/* $name: a unit of the $library library. Say here what it is for. */
-#ifndef $guard
-#define $guard
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-/* Returns 1 when \`value\` is greater than 0, else 0. */
-int $function(int value);
-
-#ifdef __cplusplus
+# The files, from the templates of tools/templates/ (a C identifier needs no quoting for sed).
+from_template() {
+    sed -e "s/@NAME@/$name/g" -e "s/@LIBRARY@/$library/g" -e "s/@GUARD@/${name^^}_H/g" -e "s/@MEMORY@/$memory/g" \
+        "tools/templates/$1.in" >"$2"
 }
-#endif
-
-#endif /* $guard */
-EOF
-cat >"$unit" <<EOF
-#include "$name.h"
-
-#include "$memory" /* acquire and release: every heap block of the library goes through them */
-
-int $function(int value)
-{
-    return value > 0;
-}
-EOF
-cat >"$test" <<EOF
-#include "CppUTest/TestHarness.h"
-
-#include <climits>
-
-#include "$name.h"
-
-TEST_GROUP($name){};
-
-TEST($name, is_positive_above_zero_only)
-{
-    const struct {
-        int value;
-        int positive;
-    } cases[] = {{INT_MIN, 0}, {-1, 0}, {0, 0}, {1, 1}, {INT_MAX, 1}};
-    for (const auto &c : cases)
-        LONGS_EQUAL_TEXT(c.positive, $function(c.value), StringFromFormat("value %d", c.value).asCharString());
-}
-EOF
+from_template unit.h "$header"
+from_template unit.c "$unit"
+from_template unit_tests.cpp "$test"
 clang-format-14 -i "$header" "$unit" "$test"
-printf '%s\n' "$registered" >cmake/Libraries.cmake
+printf '%s\n' "$registered" >"$listing"
 
 echo "wrote $header"
 echo "wrote $unit"
 echo "wrote $test"
-echo "added $unit to $units_variable in cmake/Libraries.cmake"
+echo "added $unit to the units of $listing"
 echo "next: ./project test"

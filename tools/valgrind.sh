@@ -32,7 +32,7 @@ fi
 
 # clean_run NAME: the program checks' own judgement of one run under memcheck (check clean-run).
 clean_run() {
-    python3 -X "pycache_prefix=$build/pycache" tests/run_checks.py clean-run "${path_of[$1]}" --kind "${kind_of[$1]}" \
+    python3 -X "pycache_prefix=$build/pycache" tests/check_programs.py clean-run "${path_of[$1]}" --kind "${kind_of[$1]}" \
         --emulator "$(IFS=';' && echo "${memcheck[*]}")" --checker-status 99 --timeout 900
 }
 
