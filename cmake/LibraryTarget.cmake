@@ -27,6 +27,13 @@ function(add_project_library name)
     list(GET units 0 first)
     get_filename_component(include_dir "${first}" DIRECTORY)
 
+    set_property(GLOBAL APPEND PROPERTY PROJECT_LIBRARIES ${name})
+    if(MUTATION_SCHEMATA_DIR)
+        # The mutation build compiles the units' mutant copies only (cmake/Mutation.cmake).
+        add_library(${name} INTERFACE)
+        set_target_properties(${name} PROPERTIES LIBRARY_UNITS "${units}" LIBRARY_INCLUDE_DIR "${include_dir}")
+        return()
+    endif()
     add_library(${name} STATIC ${units})
     add_library(c_libraries::${name} ALIAS ${name})
     target_include_directories(${name} PUBLIC "$<BUILD_INTERFACE:${include_dir}>"
@@ -39,5 +46,4 @@ function(add_project_library name)
     install(TARGETS ${name} EXPORT c_libraries
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${LIBRARY_HEADER_FOLDER})
-    set_property(GLOBAL APPEND PROPERTY PROJECT_LIBRARIES ${name})
 endfunction()
