@@ -1,6 +1,8 @@
-# write_console_texts_header(<folder>): writes <folder>/console_text_templates.h, the texts of
-# tests/console_texts.json as C++ constants (namespace console_texts::templates) for
-# tests/library_tests/src/console_texts.h; the folder goes on the including target's include path.
+# The target console_texts: what a program needs to include tests/library_tests/src/console_texts.h,
+# the console texts of tests/console_texts.json, which the build writes into a header of C++
+# constants (namespace console_texts::templates). Included by every folder of such a program.
+
+# write_console_texts_header(<folder>): writes <folder>/console_text_templates.h.
 function(write_console_texts_header folder)
     set(texts_file "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/console_texts.json")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${texts_file}")
@@ -27,3 +29,10 @@ function(write_console_texts_header folder)
         file(WRITE "${output}" "${header}")
     endif()
 endfunction()
+
+if(NOT TARGET console_texts)
+    write_console_texts_header("${CMAKE_BINARY_DIR}/console_texts")
+    add_library(console_texts INTERFACE)
+    target_include_directories(console_texts INTERFACE "${CMAKE_BINARY_DIR}/console_texts"
+        "${CMAKE_CURRENT_LIST_DIR}/library_tests/src")
+endif()
