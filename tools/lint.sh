@@ -60,8 +60,9 @@ compile_command() {
 import json, shlex, sys
 unit, database = sys.argv[1], sys.argv[2]
 for entry in json.load(open(database)):
-    if entry["file"] == unit:
-        args = shlex.split(entry["command"])
+    args = shlex.split(entry["command"])
+    # A test program's copy of the unit, not the installed form's (which is on plain malloc).
+    if entry["file"] == unit and "-DLIBRARY_PLAIN_MALLOC" not in args:
         out = args.index("-o")
         del args[out:out + 2]
         print("\n".join(a for a in args if a not in ("--coverage", "-c", unit) and not a.startswith("-fprofile")))
