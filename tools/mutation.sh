@@ -12,11 +12,13 @@ configured_here mutation || true # a build folder copied from another checkout i
 # of the edit is what `git diff HEAD` shows, in the form git gives it. The user's git settings
 # are left out of the scratch commit; a diff.mnemonicPrefix is set, which changes the names a
 # diff gives its two sides.
+# The scratch repository is build/mutation-base (this command holds build/mutation's lock),
+# removed before and after, and by an interrupt.
 changed_against() {
-    local unit=$1 script=$2 base status=0
+    local unit=$1 script=$2 base=$PWD/build/mutation-base status=0
     shift 2
-    mkdir -p build
-    base=$(mktemp -d "$PWD/build/mutation-base.XXXXXX")
+    rm -rf "$base"
+    mkdir -p "$base"
     (
         export GIT_DIR=$base/git GIT_WORK_TREE=$PWD GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1
         git init -q
@@ -51,6 +53,7 @@ interrupted() {
     if [[ -n $rows ]]; then
         kill -TERM -- "-$rows" 2>/dev/null || true
         while running_in_group "$rows" && ((waited++ < 150)); do sleep 0.1; done
+        rm -rf build/mutation-base
     fi
     echo "The mutation run was interrupted during its known-bad inputs: no verdict."
     exit 130
