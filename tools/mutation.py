@@ -27,12 +27,16 @@ Survivors that cannot change any observable behaviour are listed, with a reason,
 reviewed file tools/equivalent_mutants.txt. Every run also checks the generator against the
 fixture unit tests/canaries/mutation/fixture.c, whose mutants are known exactly
 (tests/canaries/mutation/expected_mutants.txt). The run exits with 1 when any other mutant
-survives, with 2 when the canary, the build, the unmutated suite or the switching fails, and with
-0 otherwise. The working tree's sources are only read.
+survives, with 2 when the canary, the build, the unmutated suite or the switching fails, with 130
+when it is interrupted (SIGINT or SIGTERM: it ends the programs it started first), and with 0
+otherwise. The outcomes go to build/mutation.log.partial while the run goes on, and become
+build/mutation.log when it ends; an interrupted run's partial log ends with a line saying so. The
+working tree's sources are only read.
 
-usage: mutation.py [--changed] [--jobs N] [--only TEXT] [--list]
+usage: mutation.py [--changed] [--jobs N] [--only TEXT] [--list] [--equivalents FILE] [--canary-expected FILE]
 """
 import argparse
+import collections
 import concurrent.futures
 import difflib
 import json
@@ -54,7 +58,8 @@ PRESET = "mutation"
 BUILD = ROOT / "build" / PRESET
 SCHEMATA = ROOT / "build" / "mutation-schemata"  # the preset's MUTATION_SCHEMATA_DIR
 LIBRARY_DIRS = ("common_c", "scheduler_c/src")
-LOG = ROOT / "build" / "mutation.log"  # every mutant's outcome, one line each
+LOG = ROOT / "build" / "mutation.log"  # every mutant's outcome, one line each, once the run has ended
+PARTIAL_LOG = LOG.with_name(LOG.name + ".partial")  # the outcomes while the run goes on
 BUILD_LOG = ROOT / "build" / "mutation-build.log"  # the output of configuring and building build/mutation
 CANARY = "tests/canaries/mutation/fixture.c"
 CANARY_EXPECTED = ROOT / "tests" / "canaries" / "mutation" / "expected_mutants.txt"
@@ -87,6 +92,12 @@ class Mutant:
 
     def apply(self, text):
         return text[:self.start] + self.replacement + text[self.end:]
+
+
+def shown(path):
+    """A path as the messages show it: relative to the project root when it is inside it."""
+    path = pathlib.Path(path).absolute()
+    return path.relative_to(ROOT).as_posix() if path.is_relative_to(ROOT) else str(path)
 
 
 # ---------------------------------------------------------------- finding the mutants
@@ -541,29 +552,97 @@ def numbering(mutants):
 
 # ---------------------------------------------------------------- the canary
 
-def check_canary():
-    """The generator must find exactly the fixture's known mutants; returns the differences."""
+def check_canary(expected_file):
+    """The generator must find exactly the fixture's known mutants, each as often as the list
+    names it; returns the differences."""
     clock_t_names = clock_names([(ROOT / CANARY).read_text()])
-    found = [f"{m.line}: {m.function}: {m.mutation}" for m in find_mutants(CANARY, clock_t_names)]
-    expected = [line for line in CANARY_EXPECTED.read_text().splitlines() if line and not line.startswith("#")]
-    missing = [line for line in expected if line not in found]
-    extra = [line for line in found if line not in expected]
-    return [f"missing: {line}" for line in missing] + [f"not expected: {line}" for line in extra]
+    found = collections.Counter(f"{m.line}: {m.function}: {m.mutation}" for m in find_mutants(CANARY, clock_t_names))
+    expected = collections.Counter(line for line in expected_file.read_text().splitlines()
+                                   if line and not line.startswith("#"))
+    missing, extra = expected - found, found - expected
+    return [f"missing: {line}" for line in missing.elements()] + [f"not expected: {line}" for line in extra.elements()]
 
 
 # ---------------------------------------------------------------- the reviewed file
 
-def read_equivalents():
+def read_equivalents(path):
     """{key: reason} from lines 'function | source line | mutation | reason'."""
     equivalents = {}
-    for number, line in enumerate(EQUIVALENTS.read_text().splitlines(), 1):
+    for number, line in enumerate(path.read_text().splitlines(), 1):
         if not line.strip() or line.startswith("#"):
             continue
         fields = [field.strip() for field in line.split(" | ")]
         if len(fields) != 4 or not fields[3]:
-            sys.exit(f"{EQUIVALENTS.name}:{number}: expected 'function | source line | mutation | reason'")
+            sys.exit(f"{path.name}:{number}: expected 'function | source line | mutation | reason'")
         equivalents[tuple(fields[:3])] = fields[3]
     return equivalents
+
+
+# ---------------------------------------------------------------- the programs it starts
+
+# Every program the run starts leads a session of its own (its programs with it), so that an
+# interrupt of the run can end them all; they are registered here while they run.
+CHILDREN = set()
+CHILDREN_GUARD = threading.RLock()
+STOPPING = threading.Event()  # set by an interrupt: no program is started after it
+STARTING = threading.Event()  # the main thread is starting a program: an interrupt waits for start() to end
+
+
+def start(command, **options):
+    """Starts the program, registered; raises KeyboardInterrupt once the run is stopping."""
+    in_main = threading.current_thread() is threading.main_thread()
+    with CHILDREN_GUARD:
+        if STOPPING.is_set():
+            raise KeyboardInterrupt
+        if in_main:
+            STARTING.set()
+        try:
+            process = subprocess.Popen(command, start_new_session=True, **options)
+            CHILDREN.add(process)
+        finally:
+            STARTING.clear()
+    if in_main and STOPPING.is_set():  # interrupted while it started
+        finish(process)
+        raise KeyboardInterrupt
+    return process
+
+
+def finish(process):
+    """After a started program's end, or an interrupt while it runs: when the run is stopping,
+    waits until no program of its session is left (TERM, then KILL after a grace, such as a
+    build's to remove its unfinished files), and unregisters it."""
+    if STOPPING.is_set():
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            deadline = time.monotonic() + 5
+            try:
+                os.killpg(process.pid, sig)
+                while time.monotonic() < deadline:
+                    if process.poll() is not None:
+                        os.killpg(process.pid, 0)  # raises once no program of the session is left
+                    time.sleep(0.02)
+            except ProcessLookupError:
+                break
+    with CHILDREN_GUARD:
+        CHILDREN.discard(process)
+
+
+def interrupted(signum, frame):
+    """SIGINT and SIGTERM: no program starts any more, every running one is asked to end
+    (each one's starter waits for that), and the run stops with KeyboardInterrupt. A second
+    signal changes nothing."""
+    if STOPPING.is_set():
+        return
+    STOPPING.set()
+    if STARTING.is_set():
+        return  # start() raises once the program is registered
+    with CHILDREN_GUARD:
+        for process in CHILDREN:
+            if process.returncode is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+    raise KeyboardInterrupt
 
 
 # ---------------------------------------------------------------- building
@@ -572,10 +651,15 @@ def configure_and_build(jobs):
     """(True, '') or (False, the output of what failed): the build's copies of the units first,
     then the headers beside the faulted ones, then everything."""
     def step(command):
-        done = subprocess.run(command, cwd=ROOT, capture_output=True, text=True)
+        process = start(command, cwd=ROOT, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                        stderr=subprocess.STDOUT)
+        try:
+            output = process.communicate()[0].decode(errors="replace")
+        finally:
+            finish(process)
         with BUILD_LOG.open("a") as log:
-            log.write(done.stdout + done.stderr)
-        return done.returncode == 0, done.stdout + done.stderr
+            log.write(output)
+        return process.returncode == 0, output
 
     BUILD_LOG.parent.mkdir(exist_ok=True)
     BUILD_LOG.write_text("")
@@ -665,15 +749,16 @@ def run_entry(entry, environment, timeout):
         lock.acquire()
     try:
         started = time.monotonic()
-        process = subprocess.Popen(entry.command, cwd=entry.directory, env={**INHERITED, **environment},
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                   start_new_session=True)
+        process = start(entry.command, cwd=entry.directory, env={**INHERITED, **environment},
+                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         try:
             output, _ = process.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
             os.killpg(process.pid, signal.SIGKILL)  # the entry and every program it started
             process.communicate()
             return False, time.monotonic() - started, f"timed out after {timeout:.1f} s"
+        finally:
+            finish(process)
         seconds = time.monotonic() - started
         if process.returncode < 0:
             return False, seconds, f"ended by signal {-process.returncode}"
@@ -707,8 +792,10 @@ def changed_lines():
     """{unit: set of line numbers} of the library lines that differ from HEAD, staged or not;
     every line of a library unit that git does not track."""
     changed = {}
-    diff = subprocess.run(["git", "diff", "HEAD", "--unified=0", "--no-color", "--no-ext-diff", "--",
-                           *LIBRARY_DIRS], cwd=ROOT, capture_output=True, text=True, check=True).stdout
+    # The prefixes are given, as a user's diff.noprefix or diff.mnemonicPrefix would change them.
+    diff = subprocess.run(["git", "diff", "HEAD", "--unified=0", "--no-color", "--no-ext-diff", "--src-prefix=a/",
+                           "--dst-prefix=b/", "--", *LIBRARY_DIRS], cwd=ROOT, capture_output=True, text=True,
+                          check=True).stdout
     unit = None
     for line in diff.splitlines():
         if line.startswith("+++ "):
@@ -732,18 +819,25 @@ def main():
                         help="entries run side by side, and the build's jobs (default: the CPUs it may use)")
     parser.add_argument("--only", default="", help="run only the mutants whose 'file:line: function' contains TEXT")
     parser.add_argument("--list", action="store_true", help="list the mutants without running them")
+    parser.add_argument("--equivalents", type=pathlib.Path, default=EQUIVALENTS, metavar="FILE",
+                        help=f"the reviewed list of equivalent mutants (default: {shown(EQUIVALENTS)})")
+    parser.add_argument("--canary-expected", type=pathlib.Path, default=CANARY_EXPECTED, metavar="FILE",
+                        help=f"the mutants that {CANARY} must yield (default: {shown(CANARY_EXPECTED)})")
     args = parser.parse_args()
     if args.jobs < 1:
         parser.error("--jobs takes a number of at least 1")
+    if not args.list:  # a log of an earlier run must not pass for this one's
+        LOG.unlink(missing_ok=True)
+        PARTIAL_LOG.unlink(missing_ok=True)
 
     describe = lambda m: f"{m.path}:{m.line}: {m.function}: {m.mutation} in `{m.source_line}`"
     started = time.monotonic()
     clock_t_names = clock_names(path.read_text() for path in library_sources())
 
-    differences = check_canary()
+    differences = check_canary(args.canary_expected)
     if differences:
         print(f"error: the mutation canary {CANARY} does not yield the mutants that "
-              f"{CANARY_EXPECTED.relative_to(ROOT)} lists: the generator has changed")
+              f"{shown(args.canary_expected)} lists: the generator has changed")
         for difference in differences:
             print("  " + difference)
         return 2
@@ -802,7 +896,7 @@ def main():
     if not mutants:
         print(f"error: no mutant matches --only {args.only!r}")
         return 2
-    equivalents = read_equivalents()
+    equivalents = read_equivalents(args.equivalents)
 
     entries = read_entries()
     with tempfile.TemporaryDirectory(prefix="mutation-") as scratch, \
@@ -850,9 +944,9 @@ def main():
 
         results = []
         LOG.parent.mkdir(exist_ok=True)
-        print(f"each mutant's outcome: {LOG.relative_to(ROOT)}", flush=True)
-        shown = time.monotonic()
-        with LOG.open("w") as log:
+        print(f"each mutant's outcome: {shown(LOG)} once the run ends ({shown(PARTIAL_LOG)} until then)", flush=True)
+        progress_shown = time.monotonic()
+        with PARTIAL_LOG.open("w") as log:
             for mutant in all_mutants:
                 if mutant.key in skipped and mutant in mutants:
                     results.append((mutant, "not compiled", None))
@@ -868,10 +962,11 @@ def main():
                 results.append((mutant, outcome, problem))
                 if outcome == "survived" or problem:
                     print(f"{describe(mutant)}: {outcome}", flush=True)
-                if time.monotonic() - shown >= PROGRESS_SECONDS:
-                    shown = time.monotonic()
+                if time.monotonic() - progress_shown >= PROGRESS_SECONDS:
+                    progress_shown = time.monotonic()
                     killed = sum(1 for _, o, _ in results if o == "killed")
                     print(f"{len(results)} of {len(mutants)} mutants tried, {killed} killed", flush=True)
+        PARTIAL_LOG.replace(LOG)  # every outcome is in: the log is whole
 
     count = lambda outcome: sum(1 for _, o, _ in results if o.startswith(outcome))
     unlisted = [m for m, o, _ in results if o == "survived"]
@@ -881,12 +976,12 @@ def main():
           f"{len(unlisted)} survived unlisted, {count('not compiled')} not compiled "
           f"({time.monotonic() - started:.1f} s)")
     for mutant in listed_but_killed:
-        print(f"note: listed as equivalent but killed, remove it from {EQUIVALENTS.name}: {describe(mutant)}")
+        print(f"note: listed as equivalent but killed, remove it from {args.equivalents.name}: {describe(mutant)}")
     if not args.only and not args.changed:
         keys = {m.key for m in mutants}
         for key in equivalents:
             if key not in keys:
-                print(f"note: {EQUIVALENTS.name} lists a mutant that no longer exists: {' | '.join(key)}")
+                print(f"note: {args.equivalents.name} lists a mutant that no longer exists: {' | '.join(key)}")
     if faults:
         for mutant, problem in faults:
             print(f"error: {describe(mutant)}: {problem}")
@@ -899,15 +994,32 @@ def main():
             for mutant in unlisted:
                 print(f"  {mutant.path}:{mutant.line}: {mutant.source_line}\n    survives: {mutant.mutation} "
                       f"(in {mutant.function})")
-        print("Survivors: add a test that kills each, or list it with its reason in " + str(EQUIVALENTS.relative_to(ROOT)))
+        print("Survivors: add a test that kills each, or list it with its reason in " + shown(args.equivalents))
         for mutant in unlisted:
             print("  " + " | ".join(mutant.key))
         survivors = f"{len(unlisted)} mutant survived" if len(unlisted) == 1 else f"{len(unlisted)} mutants survived"
-        print(f"The mutation run FAILED: {survivors} that {EQUIVALENTS.name} does not list.")
+        functions = list(dict.fromkeys(m.function for m in unlisted))
+        print(f"The mutation run FAILED: {survivors} that {args.equivalents.name} does not list, "
+              f"in {', '.join(functions[:-1]) + ' and ' if len(functions) > 1 else ''}{functions[-1]}.")
         return 1
     print("The mutation run passed: every mutant was killed or is listed as equivalent.")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    signal.signal(signal.SIGINT, interrupted)
+    signal.signal(signal.SIGTERM, interrupted)
+    try:
+        sys.exit(main())
+    except KeyboardInterrupt:
+        with CHILDREN_GUARD:
+            left = list(CHILDREN)
+        for process in left:  # started by the main thread, if any; the workers end their own
+            finish(process)
+        outcomes = ""
+        if PARTIAL_LOG.is_file():
+            with PARTIAL_LOG.open("a") as log:
+                print("INCOMPLETE: the run was interrupted here; the mutants not listed were not tried", file=log)
+            outcomes = f" (the outcomes so far: {shown(PARTIAL_LOG)})"
+        print(f"The mutation run was interrupted: no verdict{outcomes}.", flush=True)
+        sys.exit(130)

@@ -6,5 +6,69 @@ check_jobs
 lock_build mutation
 configured_here mutation || true # a build folder copied from another checkout is removed
 
-# Options go to the engine: --changed, --jobs N (JOBS too), --only TEXT, --list.
+# changed_against UNIT SED_SCRIPT MUTATION_OPTION...: runs tools/mutation.py --changed as if this
+# tree's library units were committed with UNIT edited by SED_SCRIPT: git's HEAD is a scratch
+# repository's commit of them (this checkout's own repository is not touched), so the reverse
+# of the edit is what `git diff HEAD` shows, in the form git gives it. The user's git settings
+# are left out of the scratch commit; a diff.mnemonicPrefix is set, which changes the names a
+# diff gives its two sides.
+# The scratch repository is build/mutation-base (this command holds build/mutation's lock),
+# removed before and after, and by an interrupt.
+changed_against() {
+    local unit=$1 script=$2 base=$PWD/build/mutation-base status=0
+    shift 2
+    rm -rf "$base"
+    mkdir -p "$base"
+    (
+        export GIT_DIR=$base/git GIT_WORK_TREE=$PWD GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1
+        git init -q
+        mapfile -t units < <(library_units)
+        git add -- "${units[@]}"
+        git update-index --cacheinfo "100644,$(sed "$script" "$unit" | git hash-object -w --stdin),$unit"
+        git -c user.name=mutation -c user.email=mutation@localhost commit -q --no-verify -m base
+        GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=diff.mnemonicPrefix GIT_CONFIG_VALUE_0=true \
+            python3 tools/mutation.py --changed ${JOBS:+--jobs "$JOBS"} "$@"
+    ) || status=$?
+    rm -rf "$base"
+    return "$status"
+}
+
+# The lane's known-bad inputs run before a whole run (no argument; JOBS sets the jobs), as CI's.
+# An interrupt (Ctrl-C, or INT or TERM to this command alone) ends them at once: they run as a
+# job of their own, whose programs the trap ends (a mutation.py among them ends its own first)
+# and waits for. mutation.py, which replaces this shell for the real run, ends its own programs.
+# running_in_group PGID: true while a program of the process group runs (one that has ended but
+# is not yet reaped does not count).
+running_in_group() {
+    local stat fields state pgrp
+    for stat in /proc/[0-9]*/stat; do
+        { read -r fields <"$stat"; } 2>/dev/null || continue
+        read -r state _ pgrp _ <<<"${fields##*) }"
+        [[ $pgrp == "$1" && $state != Z ]] && return 0
+    done
+    return 1
+}
+interrupted() {
+    local waited=0
+    if [[ -n $rows ]]; then
+        kill -TERM -- "-$rows" 2>/dev/null || true
+        while running_in_group "$rows" && ((waited++ < 150)); do sleep 0.1; done
+        rm -rf build/mutation-base
+    fi
+    echo "The mutation run was interrupted during its known-bad inputs: no verdict."
+    exit 130
+}
+if (($# == 0)); then
+    rows=
+    trap interrupted INT TERM
+    set -m
+    run_self_checks mutation &
+    rows=$!
+    set +m
+    wait "$rows"
+    trap - INT TERM
+fi
+
+# Options go to the engine: --changed, --jobs N (JOBS too), --only TEXT, --list, and --equivalents
+# FILE and --canary-expected FILE, which the known-bad inputs use.
 exec python3 tools/mutation.py ${JOBS:+--jobs "$JOBS"} "$@"
