@@ -57,7 +57,10 @@ EQUIVALENTS = ROOT / "tools" / "equivalent_mutants.txt"
 PRESET = "mutation"
 BUILD = ROOT / "build" / PRESET
 SCHEMATA = ROOT / "build" / "mutation-schemata"  # the preset's MUTATION_SCHEMATA_DIR
-LIBRARY_DIRS = ("common_c", "scheduler_c/src")
+# The libraries' folders: those of the library units, as build/default lists them (the libraries'
+# own CMakeLists.txt name them; tools/mutation.sh configures build/default first).
+LIBRARY_DIRS = tuple(sorted({unit.rsplit("/", 1)[0] for unit in
+                             (ROOT / "build" / "default" / "library_units.txt").read_text().split()}))
 LOG = ROOT / "build" / "mutation.log"  # every mutant's outcome, one line each, once the run has ended
 PARTIAL_LOG = LOG.with_name(LOG.name + ".partial")  # the outcomes while the run goes on
 BUILD_LOG = ROOT / "build" / "mutation-build.log"  # the output of configuring and building build/mutation

@@ -5,6 +5,12 @@ ensure_packages_of mutation
 check_jobs
 lock_build mutation
 configured_here mutation || true # a build folder copied from another checkout is removed
+# The library units, as build/default reads them from the libraries' folders (library_units).
+lock_build default
+if needs_configure default; then
+    echo "Configuring build/default for its list of the library units ..."
+    cmake --preset default >build/default.log 2>&1 </dev/null || { show_log_end build/default.log; exit 1; }
+fi
 
 # changed_against UNIT SED_SCRIPT MUTATION_OPTION...: runs tools/mutation.py --changed as if this
 # tree's library units were committed with UNIT edited by SED_SCRIPT: git's HEAD is a scratch
