@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks of `./project new` and `./project watch`, each in a throwaway copy of the checkout.
 
-    check_tools.py new LIBRARY NAME   the unit that `new` writes passes `test`, its coverage is
-                                      complete and its every mutant is killed
+    check_tools.py new LIBRARY NAME [LIBRARY NAME...]
+                                      the units that `new` writes, in one copy, pass `test`, their
+                                      coverage is complete and their every mutant is killed
     check_tools.py watch              `watch` turns failed on a broken test and passed on its
                                       revert, reruns on header saves, runs once more for saves
                                       made during a run, and stops on Ctrl-C with status 0
@@ -33,6 +34,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 STEP_SECONDS = 600  # a command that builds a copy afresh
@@ -62,29 +64,37 @@ def project(copy, *arguments, expect=0):
     return done.stdout
 
 
-def check_new(library, name):
-    folder = {"list": "common_c", "scheduler": "scheduler_c/src"}[library]
-    unit = f"{folder}/{name}.c"
+def check_new(pairs):
+    """`new LIBRARY NAME` for each pair, in one copy of the checkout, then the copy's test,
+    coverage and mutation runs: each new unit's test passes, its coverage is complete and its
+    every mutant is killed."""
+    units = []
     with tempfile.TemporaryDirectory() as where:
         copy = copy_of_checkout(where)
-        output = project(copy, "new", library, name)
-        for file in (f"{folder}/{name}.h", unit, f"tests/library_tests/src/{name}_tests.cpp"):
-            if f"wrote {file}\n" not in output or not (copy / file).is_file():
-                fail(f"`new` did not write {file} or did not say so:\n{output}")
-        if "next: ./project test" not in output:
-            fail(f"`new` did not name the next command:\n{output}")
+        for library, name in pairs:
+            folder = {"list": "common_c", "scheduler": "scheduler_c/src"}[library]
+            output = project(copy, "new", library, name)
+            for file in (f"{folder}/{name}.h", f"{folder}/{name}.c", f"tests/library_tests/src/{name}_tests.cpp"):
+                if f"wrote {file}\n" not in output or not (copy / file).is_file():
+                    fail(f"`new` did not write {file} or did not say so:\n{output}")
+            if "next: ./project test" not in output:
+                fail(f"`new` did not name the next command:\n{output}")
+            units.append((name, f"{folder}/{name}.c"))
         project(copy, "test")
-        entries = (copy / "build/default/ctest.log").read_text()
-        if not re.search(rf"library_tests\.{name}\.\S+ \.+ +Passed", entries):
-            fail(f"the suite ran no passing test of the group {name}")
+        # ctest's verdict on each entry, from its JUnit report.
+        report = ElementTree.parse(copy / "build/default/junit.xml").getroot()
+        passed = {case.get("name") for case in report.iter("testcase") if case.get("status") == "run"}
         coverage = project(copy, "coverage")
-        if not re.search(rf"^{re.escape(unit)} +(\d+) +\1 +100%", coverage, re.MULTILINE):
-            fail(f"the whole suite's coverage report does not show {unit} at 100 %:\n{coverage}")
-        mutation = project(copy, "mutation", "--only", unit)
-        killed = re.search(r"^(\d+) mutants: \1 killed", mutation, re.MULTILINE)
-        if not killed or killed.group(1) == "0":
-            fail(f"the mutants of {unit} were not all generated and killed:\n{mutation}")
-    print(f"`new {library} {name}`: its test passes, its coverage is complete, {killed.group(1)} mutants killed")
+        for name, unit in units:
+            if not any(entry.startswith(f"library_tests.{name}.") for entry in passed):
+                fail(f"the suite ran no passing test of the group {name}")
+            if not re.search(rf"^{re.escape(unit)} +(\d+) +\1 +100%", coverage, re.MULTILINE):
+                fail(f"the whole suite's coverage report does not show {unit} at 100 %:\n{coverage}")
+            mutation = project(copy, "mutation", "--only", unit)
+            killed = re.search(r"^(\d+) mutants: \1 killed", mutation, re.MULTILINE)
+            if not killed or killed.group(1) == "0":
+                fail(f"the mutants of {unit} were not all generated and killed:\n{mutation}")
+            print(f"`new` {unit}: its test passes, its coverage is complete, {killed.group(1)} mutants killed")
 
 
 def listing(where, build):
@@ -263,8 +273,8 @@ def check_saves(files):
 def main(arguments):
     # Stopped from outside (a time limit), the check still ends its watch and removes its copy.
     signal.signal(signal.SIGTERM, lambda *_: fail("stopped by SIGTERM"))
-    if arguments[:1] == ["new"] and len(arguments) == 3:
-        check_new(*arguments[1:])
+    if arguments[:1] == ["new"] and len(arguments) > 1 and len(arguments) % 2 == 1:
+        check_new(list(zip(arguments[1::2], arguments[2::2])))
     elif arguments[:1] == ["in_copy"]:
         in_copy(arguments[1:])
     elif arguments[:1] == ["saves"] and len(arguments) > 1:
