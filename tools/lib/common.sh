@@ -282,9 +282,11 @@ run_self_checks() {
     echo "Known-bad inputs failed as they must: $rows of $rows ($table; outputs: $dir/)."
 }
 
-# ctest_canary PRESET ENTRY: runs one canary entry of the preset's build (registered only while
-# PROJECT_CANARIES is set: a plain ctest never sees them) through run_suite, as the real suite
-# runs; its output goes to build/PRESET/canaries/ENTRY.log.
+# ctest_canary PRESET ENTRY PROGRAM [ARGUMENT...]: runs the canary ENTRY of the preset's build
+# through run_suite, as the real suite runs; its output goes to build/PRESET/canaries/ENTRY.log.
+# The build registers the entry from this very row of tests/self_checks.tsv, as a run of the
+# program target PROGRAM with the arguments (tests/canaries/CMakeLists.txt), and only while
+# PROJECT_CANARIES is set: a plain ctest never sees it.
 ctest_canary() {
     mkdir -p "build/$1/canaries"
     PROJECT_CANARIES=1 run_suite "$1" "The canary $2" --log "build/$1/canaries/$2.log" -R "^${2//./\\.}\$"
