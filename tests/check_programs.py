@@ -222,12 +222,13 @@ class Report(judge.Report):
 
 
 def list_report(program, arguments=()):
-    """All seven list tests run in verbose form and pass, whatever the command line."""
+    """All the list tests run in verbose form and pass, whatever the command line."""
     report = program.report(arguments)
-    expect(report.names("linked_list") == KINDS["listrunner"].tests and len(report.entries) == 7,
-           f"with arguments {list(arguments)}: expected the seven list tests in verbose form", report.text)
-    expect(report.failed_tests == set() and report.status == 0 and report.tests_ran == 7,
-           f"with arguments {list(arguments)}: expected all seven tests to pass, exit status 0", report.text)
+    tests = KINDS["listrunner"].tests
+    expect(report.names(KINDS["listrunner"].group) == tests and len(report.entries) == len(tests),
+           f"with arguments {list(arguments)}: expected the {len(tests)} list tests in verbose form", report.text)
+    expect(report.failed_tests == set() and report.status == 0 and report.tests_ran == len(tests),
+           f"with arguments {list(arguments)}: expected all {len(tests)} tests to pass, exit status 0", report.text)
     report.expect_no_leak()
 
 
@@ -262,8 +263,8 @@ def scheduler_report(program):
     """Runs a scheduler test program and checks what does not depend on the clock."""
     report = program.report()
     scheduler = KINDS["schedrunner"]
-    expect(report.names(scheduler.group) == scheduler.tests and len(report.entries) == 2,
-           "expected the two scheduler tests in verbose form", report.text)
+    expect(report.names(scheduler.group) == scheduler.tests and len(report.entries) == len(scheduler.tests),
+           f"expected the {len(scheduler.tests)} scheduler tests in verbose form", report.text)
     for _, name, body in report.entries:
         lines = SCHEDULER_ENTRY_LINES.match(body)
         expect(lines is not None, f"{name}: expected the announcement and the mail line before the timing",
@@ -290,8 +291,9 @@ def check_schedrunner(program):
 def check_frozen_clock(program):
     """A clock that never moves: the query with a date read at test time finds the event too."""
     report = scheduler_report(program)
-    expect(report.failed_tests == set() and report.status == 0 and "\nOK (2 tests" in report.output,
-           "with a clock that never moves both tests must pass, \"OK (2 tests\", exit status 0", report.text)
+    ok = f"OK ({len(KINDS['schedrunner'].tests)} tests"
+    expect(report.failed_tests == set() and report.status == 0 and f"\n{ok}" in report.output,
+           f"with a clock that never moves all tests must pass, \"{ok}\", exit status 0", report.text)
 
 
 def check_moving_clock(program):
@@ -346,7 +348,9 @@ def check_fault(program, fault):
     expect(fault in faults, f"{fault} is not a fault of {FAULTS_FILE}")
     failing, status = faults[fault]["failing_tests"], faults[fault]["exit_status"]
     report = program.report()
-    expect(report.names("linked_list") == KINDS["listrunner"].tests, "expected the seven list tests", report.text)
+    listrunner = KINDS["listrunner"]
+    expect(report.names(listrunner.group) == listrunner.tests, f"expected the {len(listrunner.tests)} list tests",
+           report.text)
     expect(report.failed_tests == set(failing),
            f"expected exactly {sorted(failing)} to fail, got {sorted(report.failed_tests)}", report.text)
     for name, condition in failing.items():

@@ -50,6 +50,7 @@ LIST_TESTS = frozenset({
 SCHEDULER = Kind("Scheduler_tests", frozenset({"find_added_event", CLOCK_TEST}),
                  may_fail={CLOCK_TEST: f"{CLOCK_TEST} depends on the clock and fails on Linux"},
                  when_all_pass=f"{CLOCK_TEST} passed: the clock did not tick during it")
+# The kinds of program; tests/programs.tsv gives each test program its kind.
 KINDS = {
     "listrunner": Kind("linked_list", LIST_TESTS),
     "schedrunner": SCHEDULER,

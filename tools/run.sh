@@ -23,31 +23,27 @@ find "$build" -name '*.gcda' -delete
 outputs=$build/run-output
 mkdir -p "$outputs"
 
-# Each run: the program, its kind and what its command line gets (a report of its tests, or the
-# framework's usage text), then its arguments. barerunner runs once more with an option the
-# framework does not know, which shows that the command line reaches it.
-runs=(
-    "listrunner listrunner report"
-    "schedrunner schedrunner report"
-    "schedrunner_orig schedrunner_orig report"
-    "barerunner barerunner report"
-    "barerunner barerunner usage -x"
-)
-# Every outcome is judged by tests/judge.py, which the program checks and the valgrind lane judge
-# by too.
+# The runs of tests/programs.tsv (its column run), in its order: each program (in its folder of
+# the build) with what its command line gets (a report of its tests, or the framework's usage
+# text), then its arguments. Every outcome is judged by tests/judge.py, which the program checks
+# and the valgrind lane judge by too.
 judged=()
-for run in "${runs[@]}"; do
-    read -r program kind answer arguments <<<"$run"
-    name="$program${arguments:+ $arguments}"
-    printf '\n========== %s ==========\n' "$name"
-    output=$outputs/${name// /_}.txt
-    set +e
-    # shellcheck disable=SC2086 # the arguments split into words
-    "$build/$program/$program" $arguments </dev/null 2>&1 | tee "$output"
-    status=${PIPESTATUS[0]}
-    set -e
-    judged+=(--run "$name" "$kind" "$answer" "$status" "$output")
-done
+while IFS=$'\t' read -r -u 3 program folder kind runs _; do
+    [[ $program == [^#]* && $runs != - ]] || continue
+    IFS=, read -ra runs <<<"$runs"
+    for run in "${runs[@]}"; do
+        read -r answer arguments <<<"$run"
+        name="$program${arguments:+ $arguments}"
+        printf '\n========== %s ==========\n' "$name"
+        output=$outputs/${name// /_}.txt
+        set +e
+        # shellcheck disable=SC2086 # the arguments split into words
+        "$build/$folder/$program" $arguments </dev/null 2>&1 | tee "$output"
+        status=${PIPESTATUS[0]}
+        set -e
+        judged+=(--run "$name" "$kind" "$answer" "$status" "$output")
+    done
+done 3<tests/programs.tsv
 printf '\n'
 judge_status=0
 judge "${judged[@]}" || judge_status=$?

@@ -11,9 +11,14 @@ build=build/memcheck
 memcheck=(valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=definite
     --errors-for-leak-kinds=definite --soname-synonyms=somalloc=nouserintercepts)
 
-# The programs this lane runs: the four, the library tests, and the library tests on plain malloc,
-# where memcheck sees an overrun of any size past a block.
-programs=(listrunner schedrunner schedrunner_orig barerunner library_tests library_tests_plain)
+# The programs this lane runs: those of tests/programs.tsv whose column valgrind says "yes" (the
+# four, the library tests, and the library tests on plain malloc, where memcheck sees an overrun
+# of any size past a block).
+programs=()
+while IFS=$'\t' read -r name _ _ _ _ _ _ valgrind; do
+    [[ $name == [^#]* && $valgrind == yes ]] || continue
+    programs+=("$name")
+done <tests/programs.tsv
 
 # What the build made: name, kind and path of each test program (tests/CMakeLists.txt), so that a
 # program the preset no longer builds is missed here and a stale binary in the folder never runs.
