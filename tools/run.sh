@@ -3,11 +3,12 @@ set -euo pipefail
 source tools/lib/common.sh
 no_options "$@"
 ensure_packages_of run
-# judge ARGUMENTS: the judge of the outcomes, tests/judge.py, started on the interpreter itself
-# (python3 may be a launcher that costs more than a run of the judge): once on the real runs, and
+# judge ARGUMENTS: the judge of the outcomes, tests/judge.py, on Debian's python3 when it is there
+# (as the program checks are) rather than a version manager's launcher: once on the real runs, and
 # first on its known-bad inputs, recorded outputs of faulted programs, each of which it must find
 # unexpected (the rows call it).
-python=$(python3 -c "import sys; print(sys.executable)")
+python=/usr/bin/python3
+[[ -x $python ]] || python=python3
 judge() { "$python" tests/judge.py "$@"; }
 # The known-bad inputs need nothing of the build, so they run while the programs are built, run
 # and measured; the verdict waits for them.
