@@ -18,6 +18,7 @@ written), for the checks that judge a run by it. The runs of the --other program
 of a check that compares two, send their coverage data out of the build tree.
 """
 import argparse
+import ctypes
 import json
 import os
 import re
@@ -106,8 +107,6 @@ def exec_without_arguments(path, environment):
     """A preexec_fn that replaces the child with `path` given an empty argument vector, which
     Python's own exec functions refuse, and `environment` (None: this process's). Linux since
     5.18 hands such a program the vector {""}."""
-    import ctypes  # only here: importing it costs more than a whole check of a small program
-
     libc = ctypes.CDLL(None, use_errno=True)
     empty = (ctypes.c_char_p * 1)(None)
     pairs = [os.fsencode(f"{name}={value}") for name, value in (environment or os.environ).items()]
