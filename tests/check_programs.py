@@ -24,7 +24,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 import judge
 from judge import CLOCK_TEST, KINDS
@@ -487,6 +486,8 @@ def main():
 
     if not other:
         return run_checks()
+    import tempfile  # here: it brings shutil and the compression modules, which the other entries do without
+
     with tempfile.TemporaryDirectory(prefix="coverage-aside-") as aside:
         other.send_coverage_data_aside(aside)
         return run_checks()
