@@ -142,6 +142,13 @@ class Program:
         self.kind = kind
         self.name = os.path.basename(path)
         self.environment = None  # the checks' own, unless the coverage data is sent aside
+        # A data file older than its unit's notes is of an earlier compile of the unit: the
+        # coverage runtime would refuse to merge a run's counts into it, and say so on the
+        # program's standard error.
+        for notes in self.coverage_files(".gcno"):
+            data = notes[: -len(".gcno")] + ".gcda"
+            if os.path.exists(data) and os.path.getmtime(data) < os.path.getmtime(notes):
+                os.unlink(data)
 
     def send_coverage_data_aside(self, folder):
         """From now on, the program's runs write their coverage data into a folder of its own below
