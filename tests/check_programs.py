@@ -17,8 +17,8 @@ schedrunner, ...: a key of judge.KINDS, where the outcome a run of each kind mus
 written), for the checks that judge a run by it. The runs of the --other program, the second
 of a check that compares two, send their coverage data out of the build tree.
 """
-import argparse
 import ctypes
+import getopt
 import json
 import os
 import re
@@ -454,35 +454,52 @@ def outcome(name, check):
     return 0
 
 
-def parse_arguments():
-    """The command line, read as the usage above says."""
-    parser = argparse.ArgumentParser(usage=__doc__[__doc__.index("usage:") + 7:].split("\n\n")[0],
-                                     description=__doc__.split("\n\n")[0])
-    parser.add_argument("checks", type=lambda text: text.split(","), metavar="CHECK[,CHECK...]")
-    parser.add_argument("program")
-    parser.add_argument("--kind", choices=sorted(KINDS))
-    parser.add_argument("--objects")
-    parser.add_argument("--other")
-    parser.add_argument("--fault")
-    parser.add_argument("--emulator", default="")
-    parser.add_argument("--checker-status", type=int)
-    parser.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT_SECONDS)
-    args = parser.parse_args()
-    for check in args.checks:
-        if check not in CHECKS:
-            parser.error(f"unknown check {check!r}; the checks: {', '.join(sorted(CHECKS))}")
-        if check == "fault" and not args.fault:
-            parser.error("the check fault needs --fault")
-        if check == "same-report" and not args.other:
-            parser.error("the check same-report needs --other")
-        if check in CHECKS_BY_KIND and not args.kind:
-            parser.error(f"the check {check} needs --kind")
-    return args
+class Arguments:
+    """The command line, read as the usage above says (getopt: the standard library's parser
+    that costs a check's start next to nothing)."""
+
+    def __init__(self, argv):
+        try:
+            options, given = getopt.gnu_getopt(argv, "h", ["help", "kind=", "objects=", "other=", "fault=",
+                                                           "emulator=", "checker-status=", "timeout="])
+        except getopt.GetoptError as error:
+            usage_error(str(error))
+        self.kind = self.objects = self.other = self.fault = self.checker_status = None
+        self.emulator, self.timeout = "", DEFAULT_TIMEOUT_SECONDS
+        for option, value in options:
+            if option in ("-h", "--help"):
+                print(__doc__.strip())
+                sys.exit(0)
+            try:
+                setattr(self, option[2:].replace("-", "_"),
+                        {"--checker-status": int, "--timeout": float}.get(option, str)(value))
+            except ValueError:
+                usage_error(f"{option}: not a number: {value!r}")
+        if len(given) != 2:
+            usage_error("expected CHECK[,CHECK...] and PROGRAM")
+        self.checks, self.program = given[0].split(","), given[1]
+        if self.kind is not None and self.kind not in KINDS:
+            usage_error(f"unknown kind {self.kind!r}; the kinds: {', '.join(sorted(KINDS))}")
+        for check in self.checks:
+            if check not in CHECKS:
+                usage_error(f"unknown check {check!r}; the checks: {', '.join(sorted(CHECKS))}")
+            if check == "fault" and not self.fault:
+                usage_error("the check fault needs --fault")
+            if check == "same-report" and not self.other:
+                usage_error("the check same-report needs --other")
+            if check in CHECKS_BY_KIND and not self.kind:
+                usage_error(f"the check {check} needs --kind")
+
+
+def usage_error(message):
+    usage = __doc__[__doc__.index("usage:"):].split("\n\n")[0]
+    print(f"{usage}\ncheck_programs.py: error: {message}", file=sys.stderr)
+    sys.exit(2)
 
 
 def main():
     sys.stdout.reconfigure(encoding="utf-8", errors="replace")  # programs' output and verdicts, whatever the locale
-    args = parse_arguments()
+    args = Arguments(sys.argv[1:])
     checks = args.checks
     emulator = [part for part in args.emulator.split(";") if part]
     program = Program(args.program, args.objects, emulator, args.timeout, args.kind)
