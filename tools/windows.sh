@@ -190,6 +190,9 @@ if ! WINEPREFIX=$(realpath "$prefix") wineserver --persistent </dev/null >/dev/n
     exit 1
 fi
 
+# The lane's known-bad inputs under Wine first (tests/self_checks.tsv).
+run_self_checks windows
+
 status=0
 run_suite mingw "The test suite under Wine" --output-junit junit.xml || status=$?
 suite_done=true
