@@ -9,6 +9,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/CppUTest.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Libraries.cmake)
 
 option(ENABLE_COVERAGE "Instrument test programs with gcov coverage" ON)
+set(COVERAGE_FLAGS "--coverage" CACHE STRING
+    "Flags of the coverage instrumentation that ENABLE_COVERAGE adds (gcov's; the coverage-clang preset adds clang's source-based coverage)")
 set(EXTRA_INSTRUMENTATION_FLAGS "" CACHE STRING
     "Flags added to compiling and linking every unit of every test program (sanitizers)")
 
@@ -40,7 +42,8 @@ function(test_program_flags out no_coverage)
     # One string of space-separated flags, as typed on a command line or written in a preset.
     separate_arguments(flags UNIX_COMMAND "${EXTRA_INSTRUMENTATION_FLAGS}")
     if(ENABLE_COVERAGE AND NOT no_coverage)
-        list(APPEND flags --coverage)
+        separate_arguments(coverage UNIX_COMMAND "${COVERAGE_FLAGS}")
+        list(APPEND flags ${coverage})
     endif()
     set(${out} ${flags} PARENT_SCOPE)
 endfunction()

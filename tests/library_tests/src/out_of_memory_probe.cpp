@@ -108,12 +108,18 @@ const Case cases[] = {
 };
 #ifdef PROBE_WRITES_COVERAGE
 extern "C" void __gcov_dump(void);
+#ifdef __LLVM_INSTR_PROFILE_GENERATE // clang's source-based coverage (the coverage-clang preset)
+extern "C" int __llvm_profile_write_file(void);
+#endif
 
 // The coverage runtime writes its data at a normal exit only, and abort() is not one: so that the
 // lines that lead to the stop count as covered, the data is written first, then the abort goes on.
 extern "C" void write_coverage_then_abort(int)
 {
     __gcov_dump();
+#ifdef __LLVM_INSTR_PROFILE_GENERATE
+    __llvm_profile_write_file();
+#endif
     std::signal(SIGABRT, SIG_DFL);
     std::raise(SIGABRT);
 }
