@@ -32,7 +32,7 @@ static void list_node_release_delete(list_node *node, RELEASE_F f)
         f(node->data);
     node->data = NULL;
     node->next = NULL;
-    release(node); /* never null here: release ignores null, and that guard is the untaken branch */
+    release(node); /* never null here, though release would ignore null */
 }
 
 linked_list *linked_list_create(void)
@@ -57,7 +57,7 @@ void linked_list_release_destroy(linked_list *aList, RELEASE_F f)
         list_node_release_delete(node, f);
         node = next;
     }
-    release(aList); /* never null here: release ignores null, and that guard is the untaken branch */
+    release(aList); /* never null here, though release would ignore null */
 }
 
 void *linked_list_find(linked_list *list, COMP_F f, const void *other)
