@@ -1,14 +1,15 @@
 # Run by ctest as a script (cmake -P): every case that the out-of-memory probe lists with --list
 # ("<case> <record> <bytes>" a line), each of which makes one allocation of one library function
 # fail. For each case the probe must stop by abort(), never by a crash, after one line on standard
-# error naming the byte count `bytes` (that of `record`) and the unit and the line of its
-# acquire(sizeof(`record`)), read from the one unit of `library_units` (the build's) that holds
-# that call; and of what the call writes when every allocation is granted (the case run once more
-# with --without-failure), only a part from before the failed allocation reaches standard output,
-# never all of it (unless that is nothing). Every case is checked, and each one that fails is
-# reported; a probe that lists no case fails. One script start for all the cases: a cmake start
-# costs more than the two runs of a case. Expects `probe`, `emulator` (a command that runs it, or
-# empty) and `library_units` (a list) to be set.
+# error, its newline included and nothing else there, naming the byte count `bytes` (that of
+# `record`) and the unit and the line of its acquire(sizeof(`record`)), read from the one unit of
+# `library_units` (the build's) that holds that call; and its standard output, read through a
+# pipe, must hold exactly what the case says the call writes before the failed allocation (the
+# case run once more with --without-failure writes that after all the call writes then, which
+# must begin with it and be longer, unless both are empty). Every case is checked, and each one
+# that fails is reported; a probe that lists no case fails. One script start for all the cases: a
+# cmake start costs more than the two runs of a case. Expects `probe`, `emulator` (a command that
+# runs it, or empty) and `library_units` (a list) to be set.
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../unit_holding.cmake")
 
@@ -60,25 +61,45 @@ function(check_case case record bytes)
     run_probe(whole --without-failure "${case}")
     after_marker("${failing_output}" "of ${case} fails\n" written)
     after_marker("${whole_output}" "of ${case} is granted\n" granted)
-    string(FIND "\n${failing_errors}" "\n${expected_line}" found) # the line, its newline included
+    string(REGEX REPLACE "^.*\nwhen allocation [0-9]+ of [^ ]+ fails, the call writes before it:\n" "" expected_output
+        "${whole_output}")
+    string(FIND "${granted}" "\nwhen allocation " end REVERSE)
+    if(NOT end EQUAL -1)
+        string(SUBSTRING "${granted}" 0 ${end} granted)
+    endif()
+    # Standard error holds the line alone, its newline included; an emulator may add lines of its own.
+    set(errors_as_expected FALSE)
+    if(failing_errors STREQUAL expected_line)
+        set(errors_as_expected TRUE)
+    elseif(emulator)
+        string(FIND "\n${failing_errors}" "\n${expected_line}" found)
+        if(NOT found EQUAL -1)
+            set(errors_as_expected TRUE)
+        endif()
+    endif()
     if(NOT (failing_status STREQUAL "Subprocess aborted" OR (emulator AND failing_status EQUAL windows_abort_status)))
         set(problem "the probe ended with ${failing_status}; it must stop by abort()")
-    elseif(found EQUAL -1)
-        set(problem "standard error does not say '${expected_line}'")
+    elseif(NOT errors_as_expected)
+        string(REPLACE "\n" "\\n" shown "${failing_errors}")
+        set(problem "standard error holds '${shown}', not the line '${expected_line}' alone")
     elseif(NOT whole_status STREQUAL "0")
         set(problem "with every allocation granted the probe ended with ${whole_status}:\n${whole_output}${whole_errors}")
-    elseif(NOT DEFINED written OR NOT DEFINED granted)
-        set(problem "the probe did not reach the allocation")
+    elseif(NOT DEFINED written OR NOT DEFINED granted OR expected_output STREQUAL whole_output)
+        set(problem "the probe did not reach the allocation, or wrote nothing of it through the pipe")
     else()
-        string(LENGTH "${written}" written_length)
+        string(LENGTH "${expected_output}" expected_length)
         string(LENGTH "${granted}" granted_length)
-        string(SUBSTRING "${granted}" 0 ${written_length} granted_head)
-        if((written_length EQUAL 0 AND granted_length EQUAL 0)
-                OR (granted_head STREQUAL written AND written_length LESS granted_length))
-            message(STATUS "${case}: stops by abort() after '${expected_line}'")
+        string(SUBSTRING "${granted}" 0 ${expected_length} granted_head)
+        if(NOT written STREQUAL expected_output)
+            set(problem "standard output after the failed allocation: '${written}', not '${expected_output}'")
+        elseif(NOT ((expected_length EQUAL 0 AND granted_length EQUAL 0)
+                OR (granted_head STREQUAL expected_output AND expected_length LESS granted_length)))
+            set(problem "the case's text before the failure, '${expected_output}', does not begin what the whole call writes, '${granted}'")
+        else()
+            string(STRIP "${expected_line}" shown)
+            message(STATUS "${case}: stops by abort() after '${shown}', having written '${written}'")
             return()
         endif()
-        set(problem "standard output after the failed allocation: '${written}' (the whole call writes '${granted}')")
     endif()
     # The first line indented, so that it is printed as it is, never wrapped.
     message(SEND_ERROR "out-of-memory case ${case}:\n  ${problem}\n--- probe output ---\n${failing_output}\n"
