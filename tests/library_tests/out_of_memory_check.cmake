@@ -1,15 +1,16 @@
 # Run by ctest as a script (cmake -P): every case that the out-of-memory probe lists with --list
-# ("<case> <record> <bytes>" a line), each of which makes one allocation of one library function
-# fail. For each case the probe must stop by abort(), never by a crash, after one line on standard
-# error, its newline included and nothing else there, naming the byte count `bytes` (that of
-# `record`) and the unit and the line of its acquire(sizeof(`record`)), read from the one unit of
-# `library_units` (the build's) that holds that call; and its standard output, read through a
-# pipe, must hold exactly what the case says the call writes before the failed allocation (the
-# case run once more with --without-failure writes that after all the call writes then, which
-# must begin with it and be longer, unless both are empty). Every case is checked, and each one
-# that fails is reported; a probe that lists no case fails. One script start for all the cases: a
-# cmake start costs more than the two runs of a case. Expects `probe`, `emulator` (a command that
-# runs it, or empty) and `library_units` (a list) to be set.
+# ("<case> <record> <bytes> [<text>]" a line), each of which makes one allocation of one library
+# function fail. For each case the probe must stop by abort(), never by a crash, after one line on
+# standard error, its newline included and nothing else there, naming the byte count `bytes` (that
+# of `record`) and the unit and the line of its acquire(sizeof(`record`)), read from the one unit
+# of `library_units` (the build's) that holds that call; and its standard output, read through a
+# pipe, must hold exactly `text` (in hexadecimal; none: nothing), what the call writes before the
+# failed allocation. When that is not nothing, the case is run once more with --without-failure:
+# all that the call writes then must begin with it and be longer (so a case cannot claim all of
+# the call's output for the part before the allocation). Every case is checked, and each one that
+# fails is reported; a probe that lists no case fails. One script start for all the cases: a cmake
+# start costs more than the runs of a case. Expects `probe`, `emulator` (a command that runs it,
+# or empty) and `library_units` (a list) to be set.
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../unit_holding.cmake")
 
@@ -43,9 +44,11 @@ function(after_marker output marker out)
     set(${out} "${rest}" PARENT_SCOPE)
 endfunction()
 
-# check_case(<case> <record> <bytes>): one case; a failure is reported with the probe's output and
-# makes the script's exit status non-zero, and the next case is checked all the same.
+# check_case(<case> <record> <bytes> [<text in hexadecimal>]): one case; a failure is reported with
+# the probe's output and makes the script's exit status non-zero, and the next case is checked all
+# the same.
 function(check_case case record bytes)
+    set(expected_hex "${ARGN}")
     # The unit and line of the one call, among all the build's library units.
     unit_holding("out-of-memory case ${case}" "acquire(sizeof(${record}))" "${library_units}" source)
     get_filename_component(unit "${source}" NAME)
@@ -56,17 +59,11 @@ function(check_case case record bytes)
     string(REPLACE "{bytes}" "${bytes}" expected_line "${out_of_memory_line}")
     string(REPLACE "{unit}" "${unit}" expected_line "${expected_line}")
     string(REPLACE "{line}" "${line}" expected_line "${expected_line}")
+    string(REPLACE "\n" "\\n" shown_line "${expected_line}")
 
     run_probe(failing "${case}")
-    run_probe(whole --without-failure "${case}")
     after_marker("${failing_output}" "of ${case} fails\n" written)
-    after_marker("${whole_output}" "of ${case} is granted\n" granted)
-    string(REGEX REPLACE "^.*\nwhen allocation [0-9]+ of [^ ]+ fails, the call writes before it:\n" "" expected_output
-        "${whole_output}")
-    string(FIND "${granted}" "\nwhen allocation " end REVERSE)
-    if(NOT end EQUAL -1)
-        string(SUBSTRING "${granted}" 0 ${end} granted)
-    endif()
+    string(HEX "${written}" written_hex)
     # Standard error holds the line alone, its newline included; an emulator may add lines of its own.
     set(errors_as_expected FALSE)
     if(failing_errors STREQUAL expected_line)
@@ -81,24 +78,27 @@ function(check_case case record bytes)
         set(problem "the probe ended with ${failing_status}; it must stop by abort()")
     elseif(NOT errors_as_expected)
         string(REPLACE "\n" "\\n" shown "${failing_errors}")
-        string(REPLACE "\n" "\\n" shown_line "${expected_line}")
         set(problem "standard error holds '${shown}', not the line '${shown_line}' alone")
-    elseif(NOT whole_status STREQUAL "0")
-        set(problem "with every allocation granted the probe ended with ${whole_status}:\n${whole_output}${whole_errors}")
-    elseif(NOT DEFINED written OR NOT DEFINED granted OR expected_output STREQUAL whole_output)
-        set(problem "the probe did not reach the allocation, or wrote nothing of it through the pipe")
+    elseif(NOT DEFINED written)
+        set(problem "the probe's output through the pipe does not reach the allocation")
+    elseif(NOT written_hex STREQUAL expected_hex)
+        set(problem "standard output after the failed allocation: '${written}' (${written_hex}), not the case's text (${expected_hex})")
     else()
-        string(LENGTH "${expected_output}" expected_length)
-        string(LENGTH "${granted}" granted_length)
-        string(SUBSTRING "${granted}" 0 ${expected_length} granted_head)
-        if(NOT written STREQUAL expected_output)
-            set(problem "standard output after the failed allocation: '${written}', not '${expected_output}'")
-        elseif(NOT ((expected_length EQUAL 0 AND granted_length EQUAL 0)
-                OR (granted_head STREQUAL expected_output AND expected_length LESS granted_length)))
-            set(problem "the case's text before the failure, '${expected_output}', does not begin what the whole call writes, '${granted}'")
-        else()
-            string(STRIP "${expected_line}" shown)
-            message(STATUS "${case}: stops by abort() after '${shown}', having written '${written}'")
+        set(problem "")
+        if(NOT expected_hex STREQUAL "")
+            run_probe(whole --without-failure "${case}")
+            after_marker("${whole_output}" "of ${case} is granted\n" granted)
+            string(LENGTH "${written}" written_length)
+            string(LENGTH "${granted}" granted_length)
+            string(SUBSTRING "${granted}" 0 ${written_length} granted_head)
+            if(NOT whole_status STREQUAL "0")
+                set(problem "with every allocation granted the probe ended with ${whole_status}:\n${whole_output}${whole_errors}")
+            elseif(NOT (DEFINED granted AND granted_head STREQUAL written AND written_length LESS granted_length))
+                set(problem "the case's text before the failure, '${written}', does not begin what the whole call writes, '${granted}'")
+            endif()
+        endif()
+        if(problem STREQUAL "")
+            message(STATUS "${case}: stops by abort() after '${shown_line}', having written '${written}'")
             return()
         endif()
     endif()

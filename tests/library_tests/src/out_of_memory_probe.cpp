@@ -2,8 +2,8 @@
 // happens then: the library must stop the program with abort() after one line on standard error
 // naming the record's byte count and the unit and line that asked, with all that the call wrote
 // before the allocation on standard output, and nothing that it would write after it.
-// out_of_memory_check.cmake runs it on each case that `--list` prints; a run with
-// --without-failure writes, after what the call writes, what it must write before the failure.
+// out_of_memory_check.cmake runs it on each case that `--list` prints, with what the call must
+// write before the failure in hexadecimal (nothing when it writes nothing).
 #include "CppUTest/TestHarness_c.h"
 
 #include <csignal>
@@ -211,8 +211,12 @@ int main(int argc, char **argv)
     std::signal(SIGABRT, write_coverage_then_abort);
 #endif
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
-        for (const Case &c : cases)
-            std::printf("%s %s %lu\n", c.name, c.record, static_cast<unsigned long>(c.bytes));
+        for (const Case &c : cases) {
+            std::printf("%s %s %lu ", c.name, c.record, static_cast<unsigned long>(c.bytes));
+            for (unsigned char byte : c.written_before())
+                std::printf("%02x", byte);
+            std::printf("\n");
+        }
         return 0;
     }
     // With --without-failure, the case runs with every allocation granted: what the call writes
@@ -230,11 +234,8 @@ int main(int argc, char **argv)
         if (fail)
             cpputest_malloc_set_out_of_memory_countdown(c.allocation);
         c.call(made);
-        if (!fail) {
-            std::printf("\nwhen allocation %d of %s fails, the call writes before it:\n%s", c.allocation, c.name,
-                        c.written_before().c_str());
+        if (!fail)
             return 0;
-        }
         cpputest_malloc_set_not_out_of_memory();
         std::printf("%s returned\n", c.name);
         return 1;
