@@ -64,9 +64,13 @@ function(check_case case record bytes)
     run_probe(failing "${case}")
     after_marker("${failing_output}" "of ${case} fails\n" written)
     string(HEX "${written}" written_hex)
-    # Standard error holds the line alone, its newline included; an emulator may add lines of its own.
+    # Standard error holds the line alone, its newline included; an emulator may add lines of its own,
+    # and so may the coverage runtime of an instrumented build (about data files of an earlier
+    # build: gcc's "libgcov profiling error:", clang's "profiling:"), which are not the library's.
+    string(REGEX REPLACE "\n(libgcov profiling error|profiling):[^\n]*" "" library_errors "\n${failing_errors}")
+    string(SUBSTRING "${library_errors}" 1 -1 library_errors)
     set(errors_as_expected FALSE)
-    if(failing_errors STREQUAL expected_line)
+    if(library_errors STREQUAL expected_line)
         set(errors_as_expected TRUE)
     elseif(emulator)
         string(FIND "\n${failing_errors}" "\n${expected_line}" found)
