@@ -9,7 +9,8 @@
  * When no block can be had, acquire does not return: it writes one line naming
  * the byte count and the file and line that asked, e.g.
  * "out of memory: 16 bytes for linked_list.c:23", to standard error and calls
- * abort(). No caller therefore ever sees a null block.
+ * abort(). Standard output is flushed before that line, so what the program
+ * printed before reaches its output, a pipe included. No caller therefore ever sees a null block.
  *
  * Defining LIBRARY_PLAIN_MALLOC at build time puts the standard malloc and free
  * behind the same two macros, for builds without the framework (fuzzing,
@@ -27,14 +28,23 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-/* Yields `block`; stops the program with a message when it is null. */
+/* The name of `file` without its folders. */
+static inline const char *common_memory_unit_name(const char *file)
+{
+    const char *name = file;
+    for (const char *c = file; *c != '\0'; c++)
+        if (*c == '/' || *c == '\\') /* a folder ends: '/' on every platform, '\\' in Windows names only */
+            name = c + 1;
+    return name;
+}
+
+/* Yields `block`; stops the program with a message when it is null. What the program wrote to
+ * standard output before is flushed first: abort() drops what stdio still holds. */
 static inline void *common_memory_checked(void *block, size_t size, const char *file, int line)
 {
     if (block == NULL) {
-        const char *name = file;
-        for (const char *c = file; *c != '\0'; c++)
-            if (*c == '/' || *c == '\\') /* a folder ends: '/' on every platform, '\\' in Windows names only */
-                name = c + 1;
+        const char *name = common_memory_unit_name(file);
+        fflush(stdout);
         fprintf(stderr, "out of memory: %lu bytes for %s:%d\n", (unsigned long)size, name, line);
         abort();
     }

@@ -1,10 +1,14 @@
-# about: the test suite built with UndefinedBehaviorSanitizer; any undefined behaviour stops a program
+# about: the test suite built with UndefinedBehaviorSanitizer, by gcc and by clang; any undefined behaviour stops a program
 set -euo pipefail
 source tools/lib/common.sh
 no_options "$@"
 ensure_packages_of ubsan
+# Each compiler folds away some undefined operations before its sanitizer sees them (gcc turns
+# `a - b == 0` into `a == b`): the suite runs in a build of each.
 build_preset ubsan
-# -fno-sanitize-recover makes the first finding end the program with a failure status.
+build_preset ubsan-clang
+# -fno-sanitize-recover=all makes the first finding end the program with a failure status.
 export UBSAN_OPTIONS=print_stacktrace=1
 run_self_checks ubsan
-run_suite ubsan "The ubsan lane"
+run_suite ubsan "The ubsan lane's gcc build"
+run_suite ubsan-clang "The ubsan lane's clang build"

@@ -1,14 +1,16 @@
 # Run by ctest as a script (cmake -P): every case that the out-of-memory probe lists with --list
-# ("<case> <record> <bytes>" a line), each of which makes one allocation of one library function
-# fail. For each case the probe must stop by abort(), never by a crash, after one line on standard
-# error naming the byte count `bytes` (that of `record`) and the unit and the line of its
-# acquire(sizeof(`record`)), read from the one unit of `library_units` (the build's) that holds
-# that call; and of what the call writes when every allocation is granted (the case run once more
-# with --without-failure), only a part from before the failed allocation reaches standard output,
-# never all of it (unless that is nothing). Every case is checked, and each one that fails is
-# reported; a probe that lists no case fails. One script start for all the cases: a cmake start
-# costs more than the two runs of a case. Expects `probe`, `emulator` (a command that runs it, or
-# empty) and `library_units` (a list) to be set.
+# ("<case> <record> <bytes> [<text>]" a line), each of which makes one allocation of one library
+# function fail. For each case the probe must stop by abort(), never by a crash, after one line on
+# standard error, its newline included and nothing else there, naming the byte count `bytes` (that
+# of `record`) and the unit and the line of its acquire(sizeof(`record`)), read from the one unit
+# of `library_units` (the build's) that holds that call; and its standard output, read through a
+# pipe, must hold exactly `text` (in hexadecimal; none: nothing), what the call writes before the
+# failed allocation. When that is not nothing, the case is run once more with --without-failure:
+# all that the call writes then must begin with it and be longer (so a case cannot claim all of
+# the call's output for the part before the allocation). Every case is checked, and each one that
+# fails is reported; a probe that lists no case fails. One script start for all the cases: a cmake
+# start costs more than the runs of a case. Expects `probe`, `emulator` (a command that runs it,
+# or empty) and `library_units` (a list) to be set.
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../unit_holding.cmake")
 
@@ -42,9 +44,11 @@ function(after_marker output marker out)
     set(${out} "${rest}" PARENT_SCOPE)
 endfunction()
 
-# check_case(<case> <record> <bytes>): one case; a failure is reported with the probe's output and
-# makes the script's exit status non-zero, and the next case is checked all the same.
+# check_case(<case> <record> <bytes> [<text in hexadecimal>]): one case; a failure is reported with
+# the probe's output and makes the script's exit status non-zero, and the next case is checked all
+# the same.
 function(check_case case record bytes)
+    set(expected_hex "${ARGN}")
     # The unit and line of the one call, among all the build's library units.
     unit_holding("out-of-memory case ${case}" "acquire(sizeof(${record}))" "${library_units}" source)
     get_filename_component(unit "${source}" NAME)
@@ -55,30 +59,52 @@ function(check_case case record bytes)
     string(REPLACE "{bytes}" "${bytes}" expected_line "${out_of_memory_line}")
     string(REPLACE "{unit}" "${unit}" expected_line "${expected_line}")
     string(REPLACE "{line}" "${line}" expected_line "${expected_line}")
+    string(REPLACE "\n" "\\n" shown_line "${expected_line}")
 
     run_probe(failing "${case}")
-    run_probe(whole --without-failure "${case}")
     after_marker("${failing_output}" "of ${case} fails\n" written)
-    after_marker("${whole_output}" "of ${case} is granted\n" granted)
-    string(FIND "\n${failing_errors}" "\n${expected_line}" found) # the line, its newline included
+    string(HEX "${written}" written_hex)
+    # Standard error holds the line alone, its newline included; an emulator may add lines of its own,
+    # and so may the coverage runtime of an instrumented build (about data files of an earlier
+    # build: gcc's "libgcov profiling error:", clang's "profiling:"), which are not the library's.
+    string(REGEX REPLACE "\n(libgcov profiling error|profiling):[^\n]*" "" library_errors "\n${failing_errors}")
+    string(SUBSTRING "${library_errors}" 1 -1 library_errors)
+    set(errors_as_expected FALSE)
+    if(library_errors STREQUAL expected_line)
+        set(errors_as_expected TRUE)
+    elseif(emulator)
+        string(FIND "\n${failing_errors}" "\n${expected_line}" found)
+        if(NOT found EQUAL -1)
+            set(errors_as_expected TRUE)
+        endif()
+    endif()
     if(NOT (failing_status STREQUAL "Subprocess aborted" OR (emulator AND failing_status EQUAL windows_abort_status)))
         set(problem "the probe ended with ${failing_status}; it must stop by abort()")
-    elseif(found EQUAL -1)
-        set(problem "standard error does not say '${expected_line}'")
-    elseif(NOT whole_status STREQUAL "0")
-        set(problem "with every allocation granted the probe ended with ${whole_status}:\n${whole_output}${whole_errors}")
-    elseif(NOT DEFINED written OR NOT DEFINED granted)
-        set(problem "the probe did not reach the allocation")
+    elseif(NOT errors_as_expected)
+        string(REPLACE "\n" "\\n" shown "${failing_errors}")
+        set(problem "standard error holds '${shown}', not the line '${shown_line}' alone")
+    elseif(NOT DEFINED written)
+        set(problem "the probe's output through the pipe does not reach the allocation")
+    elseif(NOT written_hex STREQUAL expected_hex)
+        set(problem "standard output after the failed allocation: '${written}' (${written_hex}), not the case's text (${expected_hex})")
     else()
-        string(LENGTH "${written}" written_length)
-        string(LENGTH "${granted}" granted_length)
-        string(SUBSTRING "${granted}" 0 ${written_length} granted_head)
-        if((written_length EQUAL 0 AND granted_length EQUAL 0)
-                OR (granted_head STREQUAL written AND written_length LESS granted_length))
-            message(STATUS "${case}: stops by abort() after '${expected_line}'")
+        set(problem "")
+        if(NOT expected_hex STREQUAL "")
+            run_probe(whole --without-failure "${case}")
+            after_marker("${whole_output}" "of ${case} is granted\n" granted)
+            string(LENGTH "${written}" written_length)
+            string(LENGTH "${granted}" granted_length)
+            string(SUBSTRING "${granted}" 0 ${written_length} granted_head)
+            if(NOT whole_status STREQUAL "0")
+                set(problem "with every allocation granted the probe ended with ${whole_status}:\n${whole_output}${whole_errors}")
+            elseif(NOT (DEFINED granted AND granted_head STREQUAL written AND written_length LESS granted_length))
+                set(problem "the case's text before the failure, '${written}', does not begin what the whole call writes, '${granted}'")
+            endif()
+        endif()
+        if(problem STREQUAL "")
+            message(STATUS "${case}: stops by abort() after '${shown_line}', having written '${written}'")
             return()
         endif()
-        set(problem "standard output after the failed allocation: '${written}' (the whole call writes '${granted}')")
     endif()
     # The first line indented, so that it is printed as it is, never wrapped.
     message(SEND_ERROR "out-of-memory case ${case}:\n  ${problem}\n--- probe output ---\n${failing_output}\n"

@@ -188,3 +188,37 @@ TEST(Scheduler, delete_of_null_does_nothing)
 {
     Scheduler_delete(nullptr);
 }
+
+// Every slot, good and bad, with the extreme tick counts: each event's lines come out whole (the
+// notice of the most negative count in a bad slot is the longest there is), a query of a count
+// finds every event of it, bad slots included, in the order added, and the scheduler's deletion
+// gives each one back (the leak check).
+TEST(Scheduler, events_of_every_slot_and_extreme_tick_are_printed_whole_found_and_released)
+{
+    const clock_t ticks[] = {tick_min, tick_min + 1, -1 - wide, -1, 0, 1, 42 + wide, tick_max - 1, tick_max};
+    const int slot_values[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, INT_MAX};
+    std::string wrong_lines;
+    std::vector<const void *> added[sizeof ticks / sizeof ticks[0]];
+    output.start();
+    for (int value : slot_values) {
+        for (size_t t = 0; t < sizeof ticks / sizeof ticks[0]; t++) {
+            Event *event = event_create_with_slot_value(at(ticks[t]), value);
+            Scheduler_add_event(scheduler, event);
+            added[t].push_back(event);
+            const std::string count = std::to_string(static_cast<long long>(ticks[t]));
+            const std::string expected = console_texts::event_added(count, console_texts::slot(value));
+            const std::string text = output.written(); // the mail line flushes both
+            if (text != expected)
+                wrong_lines += "\n  '" + text + "' for '" + expected + "'";
+        }
+    }
+    output.stop();
+    STRCMP_EQUAL("", wrong_lines.c_str());
+
+    for (size_t t = 0; t < sizeof ticks / sizeof ticks[0]; t++) {
+        linked_list_destroy(found);
+        found = linked_list_create();
+        CHECK_TEXT(query(ticks[t]) == added[t],
+                   StringFromFormat("query at %lld", static_cast<long long>(ticks[t])).asCharString());
+    }
+}

@@ -266,3 +266,26 @@ TEST(TrackedAllocation, a_leak_report_names_the_library_unit_that_allocated_the_
         CHECK_TEXT(every_line_known, (call.call + locations).c_str());
     }
 }
+
+// The release function sees each payload while its node is still held, and that node is the next
+// block given back: at the call for the k-th node (the head first), k blocks have gone back.
+TEST(TrackedAllocation, each_release_call_comes_just_before_its_node_is_given_back)
+{
+    static size_t held_at_call[5], calls;
+    calls = 0;
+    linked_list *list = linked_list_create();
+    int payloads[3];
+    for (int &payload : payloads)
+        linked_list_add(list, &payload);
+    const size_t held = tracked_blocks(); // the record, the head and three nodes among them
+    linked_list_release_destroy(list, [](void *) {
+        if (calls < sizeof held_at_call / sizeof held_at_call[0])
+            held_at_call[calls] = tracked_blocks();
+        calls++;
+    });
+
+    UNSIGNED_LONGS_EQUAL(4, calls);
+    for (size_t k = 0; k < 4; k++)
+        UNSIGNED_LONGS_EQUAL_TEXT(held - k, held_at_call[k],
+                                  StringFromFormat("call %lu", static_cast<unsigned long>(k)).asCharString());
+}

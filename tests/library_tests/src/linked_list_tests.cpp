@@ -32,6 +32,24 @@ TEST_GROUP(linked_list)
         record(payload, nullptr);
     }
 
+    // Matches the very payload searched for, null included.
+    static int recording_same(const void *element, const void *probe)
+    {
+        record(element, probe);
+        return element == probe;
+    }
+
+    // The first arguments of the recorded calls, in order ("..." past the record's capacity: none).
+    static std::vector<const void *> recorded_firsts()
+    {
+        std::vector<const void *> firsts;
+        for (size_t i = 0; i < call_count && i < sizeof calls / sizeof calls[0]; i++)
+            firsts.push_back(calls[i].first);
+        if (call_count > sizeof calls / sizeof calls[0])
+            firsts.push_back(&call_count);
+        return firsts;
+    }
+
     // Matches equal texts, like a caller's string search.
     static int recording_match(const void *element, const void *probe)
     {
@@ -323,4 +341,79 @@ TEST(linked_list, a_list_of_10000_elements_keeps_them_all_in_order_and_releases_
     list = nullptr;
     UNSIGNED_LONGS_EQUAL(length + 1, released);
     UNSIGNED_LONGS_EQUAL(length + 1, released_in_turn);
+}
+
+// Null and repeated payloads are elements like any other, in every position: each case's list goes
+// through add, a walk, last, find of each payload (null included: the match function is asked
+// about a null element and may match it) and both destroys, and every call of the caller's
+// functions is checked.
+TEST(linked_list, null_and_repeated_payloads_are_elements_like_any_other)
+{
+    static const char a[] = "a", b[] = "b";
+    const std::vector<const void *> cases[] = {
+        {nullptr},          {nullptr, nullptr}, {a, a},
+        {nullptr, a},       {a, nullptr},       {a, a, a},
+        {a, nullptr, a},    {nullptr, a, a},    {a, a, nullptr, nullptr},
+        {b, nullptr, b, a},
+    };
+    const auto names = [](const std::vector<const void *> &payloads) {
+        std::string text;
+        for (const void *payload : payloads)
+            text += payload == nullptr ? " null" : payload == a ? " a" : payload == b ? " b" : " ?";
+        return "[" + text + " ]";
+    };
+    for (const std::vector<const void *> &payloads : cases) {
+        const std::string name = names(payloads);
+        linked_list *own = linked_list_create();
+        for (const void *payload : payloads)
+            linked_list_add(own, const_cast<void *>(payload));
+        UNSIGNED_LONGS_EQUAL_TEXT(payloads.size(), linked_list_size(own), name.c_str());
+        STRCMP_EQUAL_TEXT(name.c_str(), names(contents(own)).c_str(), ("walk of " + name).c_str());
+        POINTERS_EQUAL_TEXT(payloads.back(), list_node_data(linked_list_last(own)), ("last of " + name).c_str());
+        for (const void *probe :
+             {static_cast<const void *>(nullptr), static_cast<const void *>(a), static_cast<const void *>(b)}) {
+            std::vector<const void *> asked; // every element up to the first match
+            bool matched = false;
+            for (const void *payload : payloads) {
+                asked.push_back(payload);
+                if ((matched = payload == probe))
+                    break;
+            }
+            call_count = 0;
+            const void *found = linked_list_find(own, recording_same, probe);
+            const std::string what = "find of" + names({probe}) + " in " + name;
+            STRCMP_EQUAL_TEXT(names(asked).c_str(), names(recorded_firsts()).c_str(), what.c_str());
+            for (size_t i = 0; i < call_count && i < sizeof calls / sizeof calls[0]; i++)
+                POINTERS_EQUAL_TEXT(probe, calls[i].second, what.c_str());
+            POINTERS_EQUAL_TEXT(matched ? probe : nullptr, found, what.c_str());
+        }
+
+        linked_list *copy = linked_list_create();
+        for (const void *payload : payloads)
+            linked_list_add(copy, const_cast<void *>(payload));
+        call_count = 0;
+        linked_list_release_destroy(own, recording_release);
+        std::vector<const void *> released = {nullptr};
+        released.insert(released.end(), payloads.begin(), payloads.end());
+        STRCMP_EQUAL_TEXT(names(released).c_str(), names(recorded_firsts()).c_str(),
+                          ("release_destroy of " + name).c_str());
+        linked_list_destroy(copy); // the leak check sees each node given back
+    }
+}
+
+// An iterator does not keep its list alive, and ending it touches the iterator alone: it may be
+// ended after its list is destroyed, wherever it stood (a read of the list's freed blocks shows
+// under AddressSanitizer and memcheck).
+TEST(linked_list, an_iterator_may_be_ended_after_its_list_is_destroyed)
+{
+    add_all({"a", "b"});
+    list_iterator *at_the_head = linked_list_begin(list);
+    list_iterator *at_the_tail = linked_list_begin(list);
+    linked_list_next(at_the_tail);
+    linked_list_next(at_the_tail);
+    linked_list_release_destroy(list, recording_release);
+    list = nullptr;
+    linked_list_end(at_the_head);
+    linked_list_end(at_the_tail);
+    UNSIGNED_LONGS_EQUAL(3, call_count);
 }
