@@ -189,6 +189,8 @@ build_preset() {
             show_log_end "$log"
             exit 1
         fi
+        # CMake leaves an unchanged cache as it is: newer than the presets now, it says so.
+        touch "build/$preset/CMakeCache.txt"
     fi
     echo "Building build/$preset (log: $log) ..."
     if ! cmake --build --preset "$preset" --parallel "$(build_jobs)" >>"$log" 2>&1 </dev/null; then
