@@ -254,7 +254,7 @@ run_suite() {
 # verdict to give. A lane without rows fails too.
 run_self_checks() {
     local lane=$1 table=${SELF_CHECKS:-tests/self_checks.tsv} dir=build/self-checks/$1
-    local row_lane name status text command output got rows=0 problems=()
+    local row_lane name status text command output content got rows=0 problems=()
     rm -rf "$dir"
     mkdir -p "$dir"
     while IFS=$'\t' read -r row_lane name status text command; do
@@ -267,7 +267,7 @@ run_self_checks() {
             problems+=("$name PASSED: $command")
         elif [[ $got != "$status" ]]; then
             problems+=("$name failed with status $got, not $status: $command")
-        elif ! grep -qF -- "$text" "$output"; then
+        elif IFS= read -r -d '' content <"$output" || true; [[ $content != *"$text"* ]]; then
             problems+=("$name failed without \"$text\" in its output: $command")
         else
             continue
