@@ -35,7 +35,7 @@ static inline void *common_memory_checked(void *block, size_t size, const char *
         for (const char *c = file; *c != '\0'; c++)
             if (*c == '/' || *c == '\\') /* a folder ends: '/' on every platform, '\\' in Windows names only */
                 name = c + 1;
-        fprintf(stderr, "out of memory: %lu bytes for %s:%d\n", (unsigned long)size, name, line);
+        fprintf(stderr, "out of memory: %zu bytes for %s:%d\n", size, name, line);
         abort();
     }
     return block;

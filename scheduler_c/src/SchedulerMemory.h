@@ -36,7 +36,7 @@ static inline void *scheduler_memory_checked(void *block, size_t size, const cha
         for (const char *c = file; *c != '\0'; c++)
             if (*c == '/' || *c == '\\') /* a folder ends: '/' on every platform, '\\' in Windows names only */
                 name = c + 1;
-        fprintf(stderr, "out of memory: %lu bytes for %s:%d\n", (unsigned long)size, name, line);
+        fprintf(stderr, "out of memory: %zu bytes for %s:%d\n", size, name, line);
         abort();
     }
     return block;
