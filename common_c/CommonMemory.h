@@ -45,7 +45,7 @@ static inline void *common_memory_checked(void *block, size_t size, const char *
     if (block == NULL) {
         const char *name = common_memory_unit_name(file);
         fflush(stdout);
-        fprintf(stderr, "out of memory: %lu bytes for %s:%d\n", (unsigned long)size, name, line);
+        fprintf(stderr, "out of memory: %zu bytes for %s:%d\n", size, name, line);
         abort();
     }
     return block;

@@ -1,5 +1,6 @@
 #include "Event.h"
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include "SchedulerMemory.h"
@@ -20,5 +21,5 @@ void event_remove(Event *event)
 
 void event_added(const Event *event)
 {
-    printf("\n...Event at: %ld added...", (long)event->date.date_time);
+    printf("\n...Event at: %jd added...", (intmax_t)event->date.date_time);
 }

@@ -1,5 +1,6 @@
 #include "Scheduler.h"
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include "Mail.h"
@@ -35,7 +36,7 @@ void Scheduler_add_event(Scheduler *scheduler, Event *event)
     event_added(event);
     linked_list_add(scheduler->event_list, event);
     const char *slot_text = DayTime_to_string(event->slot);
-    snprintf(notice, sizeof notice, "...Event Notification: %ld - %s...", (long)event->date.date_time, slot_text);
+    snprintf(notice, sizeof notice, "...Event Notification: %jd - %s...", (intmax_t)event->date.date_time, slot_text);
     send_mail(notice_recipient, notice);
 }
 

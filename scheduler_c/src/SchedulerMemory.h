@@ -46,7 +46,7 @@ static inline void *scheduler_memory_checked(void *block, size_t size, const cha
     if (block == NULL) {
         const char *name = scheduler_memory_unit_name(file);
         fflush(stdout);
-        fprintf(stderr, "out of memory: %lu bytes for %s:%d\n", (unsigned long)size, name, line);
+        fprintf(stderr, "out of memory: %zu bytes for %s:%d\n", size, name, line);
         abort();
     }
     return block;

@@ -1,6 +1,8 @@
 #include "CppUTest/TestHarness.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -117,10 +119,13 @@ TEST(Date, compare_reads_both_operands_whole)
     check_compare(cases);
 }
 
-// 36 minutes of processor time: more ticks than int holds where clock_t counts microseconds.
+// 36 minutes of processor time: more ticks than int holds where clock_t counts microseconds. Where
+// clock_t is no wider than int (32-bit glibc: 2^31 microseconds are under 36 minutes) the widest gap
+// it holds stands in, computed in intmax_t: the product in clock_t would overflow.
 TEST(Date, dates_36_minutes_apart_compare_with_the_right_sign)
 {
-    const clock_t gap = static_cast<clock_t>(36) * 60 * CLOCKS_PER_SEC;
+    const intmax_t minutes_36 = static_cast<intmax_t>(36) * 60 * CLOCKS_PER_SEC;
+    const clock_t gap = static_cast<clock_t>(std::min<intmax_t>(minutes_36, std::numeric_limits<clock_t>::max()));
     for (clock_t start :
          {static_cast<clock_t>(0), static_cast<clock_t>(-gap / 2), std::numeric_limits<clock_t>::max() - gap}) {
         CHECK(Date_compare(at(start + gap), at(start)) > 0);
