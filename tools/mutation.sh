@@ -75,6 +75,35 @@ if (($# == 0)); then
     trap - INT TERM
 fi
 
-# Options go to the engine: --changed, --jobs N (JOBS too), --only TEXT, --list, and --equivalents
-# FILE and --canary-expected FILE, which the known-bad inputs use.
-exec python3 tools/mutation.py ${JOBS:+--jobs "$JOBS"} "$@"
+# page_script: the path of the bundle of the npm package mutation-testing-elements, which shows the
+# run's report as a page (build/mutation-report.html). It is fetched once per machine, with npm
+# (Debian's, where no npm is found) as the package alone, no script of it run, into the cache
+# folder below, and renamed into place only when whole.
+ELEMENTS_VERSION=3.9.0
+page_script() {
+    local dir=${XDG_CACHE_HOME:-$HOME/.cache}/mutation-testing-elements/$ELEMENTS_VERSION work
+    local script=$dir/mutation-test-elements.js
+    if [[ ! -f $script ]]; then
+        command -v npm >/dev/null 2>&1 || ensure_packages_of mutation-page >&2
+        echo "Fetching the report page's npm package mutation-testing-elements $ELEMENTS_VERSION into $dir ..." >&2
+        work=$(mktemp -d)
+        if ! (cd "$work" && npm pack --no-update-notifier --no-fund --no-audit "mutation-testing-elements@$ELEMENTS_VERSION" &&
+            tar -xzf "mutation-testing-elements-$ELEMENTS_VERSION.tgz" package/dist/mutation-test-elements.js) \
+            </dev/null >"$work/npm.log" 2>&1; then
+            echo "error: fetching mutation-testing-elements $ELEMENTS_VERSION with npm failed:" >&2
+            tail -n 20 "$work/npm.log" >&2
+            rm -rf "$work"
+            exit 2
+        fi
+        mkdir -p "$dir"
+        mv "$work/package/dist/mutation-test-elements.js" "$script.$$"
+        mv -f "$script.$$" "$script"
+        rm -rf "$work"
+    fi
+    echo "$script"
+}
+script=$(page_script)
+
+# Options go to the engine: --changed [BASE], --jobs N (JOBS too), --only TEXT, --list, and
+# --equivalents FILE and --canary-expected FILE, which the known-bad inputs use.
+exec python3 tools/mutation.py ${JOBS:+--jobs "$JOBS"} --page-script "$script" "$@"
