@@ -60,14 +60,29 @@ function(read_listing entry program out)
 endfunction()
 
 # read_source_lines(<out>): sets <out>_<group>.<test> to "<file>:<line>" for each TEST and
-# IGNORE_TEST that starts a line of `test_sources` (one grep for all of them: the start of ctest
-# pays for it, not only a changed program's). A test whose TEST( is found nowhere gets none.
+# IGNORE_TEST that starts a line of the test sources, as one grep finds them. What it found is kept
+# beside the program and read back while the program is not newer (an edit of a test source
+# builds the program again). A test whose TEST( is found nowhere gets none.
 function(read_source_lines out)
-    if(NOT DEFINED test_sources)
-        file(GLOB test_sources "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/src/*.cpp")
+    set(kept "${program}.source-lines")
+    set(found "")
+    if(EXISTS "${kept}" AND NOT "${program}" IS_NEWER_THAN "${kept}")
+        file(READ "${kept}" found)
+        string(FIND "${found}" "\n" end)
+        string(SUBSTRING "${found}" 0 ${end} kept_sources)
+        math(EXPR end "${end} + 1")
+        string(SUBSTRING "${found}" ${end} -1 found)
+        if(NOT kept_sources STREQUAL "${sources}") # kept for other sources
+            set(found "")
+        endif()
     endif()
-    execute_process(COMMAND grep -n -H -E "^[[:space:]]*(IGNORE_)?TEST[(]" ${test_sources}
-        OUTPUT_VARIABLE found RESULT_VARIABLE grep_status)
+    if(found STREQUAL "")
+        execute_process(COMMAND grep -n -H -E "^[[:space:]]*(IGNORE_)?TEST[(]" ${sources}
+            OUTPUT_VARIABLE found RESULT_VARIABLE grep_status)
+        if(grep_status EQUAL 0) # a source it could not read is looked for again next time
+            file(WRITE "${kept}" "${sources}\n${found}")
+        endif()
+    endif()
     string(REGEX MATCHALL "[^\n]+" found "${found}")
     foreach(line IN LISTS found)
         if(line MATCHES "^(.+):([0-9]+):[ \t]*(IGNORE_)?TEST[(][ \t]*([A-Za-z0-9_]+)[ \t]*,[ \t]*([A-Za-z0-9_]+)")
@@ -76,6 +91,13 @@ function(read_source_lines out)
     endforeach()
 endfunction()
 
+# ctest reads every entries script in one scope: what one sets stays set for the next.
+if(DEFINED test_sources)
+    set(sources "${test_sources}")
+    unset(test_sources)
+else()
+    file(GLOB sources "${CMAKE_CURRENT_LIST_DIR}/src/*.cpp")
+endif()
 read_listing("${entry_prefix}" "${program}" tests)
 if(tests)
     read_source_lines(source_line)
