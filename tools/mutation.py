@@ -30,10 +30,14 @@ fixture unit tests/canaries/mutation/fixture.c, whose mutants are known exactly
 survives, with 2 when the canary, the build, the unmutated suite or the switching fails, with 130
 when it is interrupted (SIGINT or SIGTERM: it ends the programs it started first), and with 0
 otherwise. The outcomes go to build/mutation.log.partial while the run goes on, and become
-build/mutation.log when it ends; an interrupted run's partial log ends with a line saying so. The
-working tree's sources are only read.
+build/mutation.log when it ends; an interrupted run's partial log ends with a line saying so. A run
+that ends also writes every mutant it tried, with its status, place and replacement, as a report in
+the mutation-testing-report-schema format (build/mutation-report.json) and, given --page-script
+(the bundle of the npm package mutation-testing-elements), as a page that shows it and opens
+offline (build/mutation-report.html). The working tree's sources are only read.
 
-usage: mutation.py [--changed] [--jobs N] [--only TEXT] [--list] [--equivalents FILE] [--canary-expected FILE]
+usage: mutation.py [--changed [BASE]] [--jobs N] [--only TEXT] [--list] [--equivalents FILE]
+                   [--canary-expected FILE] [--page-script FILE]
 """
 import argparse
 import collections
@@ -63,6 +67,8 @@ LIBRARY_DIRS = tuple(sorted({unit.rsplit("/", 1)[0] for unit in
                              (ROOT / "build" / "default" / "library_units.txt").read_text().split()}))
 LOG = ROOT / "build" / "mutation.log"  # every mutant's outcome, one line each, once the run has ended
 PARTIAL_LOG = LOG.with_name(LOG.name + ".partial")  # the outcomes while the run goes on
+REPORT = ROOT / "build" / "mutation-report.json"  # the whole run's, in the mutation-testing-report-schema format
+PAGE = REPORT.with_suffix(".html")  # the same, shown by mutation-testing-elements
 BUILD_LOG = ROOT / "build" / "mutation-build.log"  # the output of configuring and building build/mutation
 CANARY = "tests/canaries/mutation/fixture.c"
 CANARY_EXPECTED = ROOT / "tests" / "canaries" / "mutation" / "expected_mutants.txt"
@@ -711,7 +717,8 @@ class Entry:
         return TIMEOUT_FACTOR * self.duration + TIMEOUT_GRACE_SECONDS
 
 
-KNOWN_PROPERTIES = {"FAIL_REGULAR_EXPRESSION", "WORKING_DIRECTORY", "RESOURCE_LOCK"}
+# DEF_SOURCE_LINE only says where an IDE finds the test.
+KNOWN_PROPERTIES = {"FAIL_REGULAR_EXPRESSION", "WORKING_DIRECTORY", "RESOURCE_LOCK", "DEF_SOURCE_LINE"}
 
 
 def read_entries():
@@ -791,12 +798,14 @@ def try_mutant(mutant, number, selection, scratch):
     return ("killed" if killer else "survived"), killer, tokens
 
 
-def changed_lines():
-    """{unit: set of line numbers} of the library lines that differ from HEAD, staged or not;
-    every line of a library unit that git does not track."""
+def changed_lines(base):
+    """{unit: set of line numbers} of the library lines that differ from the commit `base`, staged or
+    not; every line of a library unit that git does not track."""
     changed = {}
+    subprocess.run(["git", "rev-parse", "--verify", "--quiet", f"{base}^{{commit}}"], cwd=ROOT,
+                   stdout=subprocess.DEVNULL, check=True)
     # The prefixes are given, as a user's diff.noprefix or diff.mnemonicPrefix would change them.
-    diff = subprocess.run(["git", "diff", "HEAD", "--unified=0", "--no-color", "--no-ext-diff", "--src-prefix=a/",
+    diff = subprocess.run(["git", "diff", base, "--unified=0", "--no-color", "--no-ext-diff", "--src-prefix=a/",
                            "--dst-prefix=b/", "--", *LIBRARY_DIRS], cwd=ROOT, capture_output=True, text=True,
                           check=True).stdout
     unit = None
@@ -814,10 +823,71 @@ def changed_lines():
     return changed
 
 
+# ---------------------------------------------------------------- the report
+
+def report_status(outcome, killer):
+    """The mutation-testing-report-schema status of an outcome, and the reason to show with it."""
+    if outcome == "killed":
+        return ("Timeout" if "timed out" in killer else "Killed"), killer
+    if outcome.startswith("survived (equivalent: "):
+        return "Ignored", outcome[len("survived ("):-1]
+    if outcome == "survived":
+        return "Survived", "no test failed: add one that kills it, or list it as equivalent"
+    if outcome == "not compiled":
+        return "CompileError", "its copy of the unit does not compile"
+    return "RuntimeError", outcome  # a switching fault: the run itself is wrong about it
+
+
+def position(text, offset):
+    """{line, column} (both from 1) of a character offset of the text."""
+    return {"line": text.count("\n", 0, offset) + 1, "column": offset - text.rfind("\n", 0, offset)}
+
+
+def write_report(results, killers, numbers, page_script):
+    """Writes the mutants tried, in the mutation-testing-report-schema format (version 1), to
+    REPORT and, with mutation-testing-elements' bundle, as a page of their own to PAGE."""
+    files = {}
+    for mutant, outcome, _ in results:
+        if mutant.path not in files:
+            files[mutant.path] = {"language": "c", "source": (ROOT / mutant.path).read_text(), "mutants": []}
+        text = files[mutant.path]["source"]
+        status, reason = report_status(outcome, killers.get(mutant.key) or "")
+        files[mutant.path]["mutants"].append({
+            "id": f"{mutant.path}:{numbers[mutant.key]}",
+            "mutatorName": mutant.mutation,
+            "description": f"{mutant.function}: {mutant.mutation} in `{mutant.source_line}`",
+            "replacement": mutant.replacement,
+            "location": {"start": position(text, mutant.start), "end": position(text, mutant.end)},
+            "status": status,
+            "statusReason": reason,
+        })
+    report = {"schemaVersion": "1", "thresholds": {"high": 100, "low": 95}, "projectRoot": str(ROOT),
+              "files": files}
+    REPORT.write_text(json.dumps(report, indent=1) + "\n")
+    if page_script:
+        # One file, the bundle and the report inlined, that a browser opens offline; "</" in the
+        # report's texts cannot end its script element.
+        data = json.dumps(report).replace("</", "<\\/")
+        PAGE.write_text(f"""<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>Mutation testing of the library units</title>
+<script>{page_script.read_text()}</script>
+</head>
+<body>
+<mutation-test-report-app title-postfix="the library units"></mutation-test-report-app>
+<script>document.querySelector("mutation-test-report-app").report = {data};</script>
+</body>
+</html>
+""")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--changed", action="store_true",
-                        help="only the mutants on library lines that differ from HEAD (staged or not)")
+    parser.add_argument("--changed", nargs="?", const="HEAD", metavar="BASE",
+                        help="only the mutants on library lines that differ from the commit BASE (default: HEAD), "
+                             "staged or not")
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)),
                         help="entries run side by side, and the build's jobs (default: the CPUs it may use)")
     parser.add_argument("--only", default="", help="run only the mutants whose 'file:line: function' contains TEXT")
@@ -826,12 +896,14 @@ def main():
                         help=f"the reviewed list of equivalent mutants (default: {shown(EQUIVALENTS)})")
     parser.add_argument("--canary-expected", type=pathlib.Path, default=CANARY_EXPECTED, metavar="FILE",
                         help=f"the mutants that {CANARY} must yield (default: {shown(CANARY_EXPECTED)})")
+    parser.add_argument("--page-script", type=pathlib.Path, metavar="FILE",
+                        help=f"mutation-testing-elements' bundle, to show the report in {shown(PAGE)}")
     args = parser.parse_args()
     if args.jobs < 1:
         parser.error("--jobs takes a number of at least 1")
     if not args.list:  # a log of an earlier run must not pass for this one's
-        LOG.unlink(missing_ok=True)
-        PARTIAL_LOG.unlink(missing_ok=True)
+        for path in (LOG, PARTIAL_LOG, REPORT, PAGE):
+            path.unlink(missing_ok=True)
 
     describe = lambda m: f"{m.path}:{m.line}: {m.function}: {m.mutation} in `{m.source_line}`"
     started = time.monotonic()
@@ -846,12 +918,13 @@ def main():
         return 2
 
     try:
-        changed = changed_lines() if args.changed else None
+        changed = changed_lines(args.changed) if args.changed else None
     except (OSError, subprocess.CalledProcessError):
-        print("error: --changed compares the working tree with HEAD: it needs git and a checkout with a commit")
+        print(f"error: --changed compares the working tree with the commit {args.changed}: it needs git and a "
+              "checkout where that names a commit")
         return 2
     if changed is not None and not any(changed.get(unit) for unit in changed if unit.endswith(".c")):
-        print("No line of a library unit differs from HEAD: no mutant to try.")
+        print(f"No line of a library unit differs from {args.changed}: no mutant to try.")
         return 0
     sources = [p.relative_to(ROOT).as_posix() for p in library_sources()]
     all_mutants = [m for unit in sources if unit.endswith(".c") for m in find_mutants(unit, clock_t_names)]
@@ -946,6 +1019,7 @@ def main():
             return mutant, outcome, killer, problem
 
         results = []
+        killers = {}
         LOG.parent.mkdir(exist_ok=True)
         print(f"each mutant's outcome: {shown(LOG)} once the run ends ({shown(PARTIAL_LOG)} until then)", flush=True)
         progress_shown = time.monotonic()
@@ -963,6 +1037,7 @@ def main():
                 by = f" by {killer}" if killer else ""
                 print(f"{describe(mutant)}: {outcome}{by}", file=log, flush=True)
                 results.append((mutant, outcome, problem))
+                killers[mutant.key] = killer
                 if outcome == "survived" or problem:
                     print(f"{describe(mutant)}: {outcome}", flush=True)
                 if time.monotonic() - progress_shown >= PROGRESS_SECONDS:
@@ -970,8 +1045,11 @@ def main():
                     killed = sum(1 for _, o, _ in results if o == "killed")
                     print(f"{len(results)} of {len(mutants)} mutants tried, {killed} killed", flush=True)
         PARTIAL_LOG.replace(LOG)  # every outcome is in: the log is whole
+    write_report(results, killers, numbers, args.page_script)
 
     count = lambda outcome: sum(1 for _, o, _ in results if o.startswith(outcome))
+    where = f"{shown(REPORT)}" + (f", shown in {shown(PAGE)}" if args.page_script else "")
+    print(f"the report of every mutant tried: {where}")
     unlisted = [m for m, o, _ in results if o == "survived"]
     faults = [(m, p) for m, _, p in results if p]
     listed_but_killed = [m for m, o, _ in results if o == "killed" and m.key in equivalents]

@@ -12,15 +12,19 @@ if needs_configure default; then
     cmake --preset default >build/default.log 2>&1 </dev/null || { show_log_end build/default.log; exit 1; }
 fi
 
-# changed_against UNIT SED_SCRIPT MUTATION_OPTION...: runs tools/mutation.py --changed as if this
+# changed_against [--behind] UNIT SED_SCRIPT MUTATION_OPTION...: runs tools/mutation.py --changed as if this
 # tree's library units were committed with UNIT edited by SED_SCRIPT: git's HEAD is a scratch
 # repository's commit of them (this checkout's own repository is not touched), so the reverse
 # of the edit is what `git diff HEAD` shows, in the form git gives it. The user's git settings
 # are left out of the scratch commit; a diff.mnemonicPrefix is set, which changes the names a
 # diff gives its two sides.
+# With --behind, that commit is HEAD's parent, HEAD holds this tree's units as they are, and the
+# run is --changed HEAD~1: the lines changed since a commit before HEAD.
 # The scratch repository is build/mutation-base (this command holds build/mutation's lock),
 # removed before and after, and by an interrupt.
 changed_against() {
+    local behind=''
+    [[ $1 == --behind ]] && behind=$1 && shift
     local unit=$1 script=$2 base=$PWD/build/mutation-base status=0
     shift 2
     rm -rf "$base"
@@ -32,8 +36,14 @@ changed_against() {
         git add -- "${units[@]}"
         git update-index --cacheinfo "100644,$(sed "$script" "$unit" | git hash-object -w --stdin),$unit"
         git -c user.name=mutation -c user.email=mutation@localhost commit -q --no-verify -m base
+        since=HEAD
+        if [[ -n $behind ]]; then
+            git add -- "$unit"
+            git -c user.name=mutation -c user.email=mutation@localhost commit -q --no-verify -m "as it is"
+            since=HEAD~1
+        fi
         GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=diff.mnemonicPrefix GIT_CONFIG_VALUE_0=true \
-            python3 tools/mutation.py --changed ${JOBS:+--jobs "$JOBS"} "$@"
+            python3 tools/mutation.py --changed "$since" ${JOBS:+--jobs "$JOBS"} "$@"
     ) || status=$?
     rm -rf "$base"
     return "$status"
@@ -75,6 +85,35 @@ if (($# == 0)); then
     trap - INT TERM
 fi
 
-# Options go to the engine: --changed, --jobs N (JOBS too), --only TEXT, --list, and --equivalents
-# FILE and --canary-expected FILE, which the known-bad inputs use.
-exec python3 tools/mutation.py ${JOBS:+--jobs "$JOBS"} "$@"
+# page_script: the path of the bundle of the npm package mutation-testing-elements, which shows the
+# run's report as a page (build/mutation-report.html). It is fetched once per machine, with npm
+# (Debian's, where no npm is found) as the package alone, no script of it run, into the cache
+# folder below, and renamed into place only when whole.
+ELEMENTS_VERSION=3.9.0
+page_script() {
+    local dir=${XDG_CACHE_HOME:-$HOME/.cache}/mutation-testing-elements/$ELEMENTS_VERSION work
+    local script=$dir/mutation-test-elements.js
+    if [[ ! -f $script ]]; then
+        command -v npm >/dev/null 2>&1 || ensure_packages_of mutation-page >&2
+        echo "Fetching the report page's npm package mutation-testing-elements $ELEMENTS_VERSION into $dir ..." >&2
+        work=$(mktemp -d)
+        if ! (cd "$work" && npm pack --no-update-notifier --no-fund --no-audit "mutation-testing-elements@$ELEMENTS_VERSION" &&
+            tar -xzf "mutation-testing-elements-$ELEMENTS_VERSION.tgz" package/dist/mutation-test-elements.js) \
+            </dev/null >"$work/npm.log" 2>&1; then
+            echo "error: fetching mutation-testing-elements $ELEMENTS_VERSION with npm failed:" >&2
+            tail -n 20 "$work/npm.log" >&2
+            rm -rf "$work"
+            exit 2
+        fi
+        mkdir -p "$dir"
+        mv "$work/package/dist/mutation-test-elements.js" "$script.$$"
+        mv -f "$script.$$" "$script"
+        rm -rf "$work"
+    fi
+    echo "$script"
+}
+script=$(page_script)
+
+# Options go to the engine: --changed [BASE], --jobs N (JOBS too), --only TEXT, --list, and
+# --equivalents FILE and --canary-expected FILE, which the known-bad inputs use.
+exec python3 tools/mutation.py ${JOBS:+--jobs "$JOBS"} --page-script "$script" "$@"

@@ -35,6 +35,11 @@ export LC_ALL=C # the letters below are ASCII's, and so is a change of case, wha
 [[ $name =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] ||
     refuse "'$name' is not a C identifier (letters, digits and _, not starting with a digit)"
 ((${#name} <= 64)) || refuse "'${name:0:20}...' is longer than 64 characters"
+# What new writes from the name must not be a reserved identifier: C reserves every name that starts
+# with _ (at file scope; _ and a capital or a second _ everywhere), C++ every name holding __, and a
+# trailing _ would make one (<Name>__is_positive, <NAME>__H).
+[[ $name != _* && $name != *__* && $name != *_ ]] ||
+    refuse "'$name' would make reserved identifiers (${name}_is_positive, ${name^^}_H): no _ first or last, no __"
 
 # Taken: every file name of both libraries and of the library tests, and every test group, in any
 # case (a name that differs in case only is the same file on Windows).
@@ -43,7 +48,8 @@ taken() {
     for file in common_c/* scheduler_c/src/* "$tests_dir"/*; do
         stem=${file##*/}
         stem=${stem%.*}
-        echo "${stem%_tests} $file"
+        echo "$stem $file"
+        [[ $stem == *_tests ]] && echo "${stem%_tests} $file"
     done
     sed -n 's/^TEST_GROUP(\([A-Za-z0-9_]*\)).*/\1 the test group \1 in library_tests/p' "$tests_dir"/*.cpp
 }
@@ -87,4 +93,4 @@ echo "wrote $header"
 echo "wrote $unit"
 echo "wrote $test"
 echo "added $unit to the units of $listing"
-echo "next: ./project test"
+echo "next: ./project test, and git add $header $unit $test (lint checks the files git knows)"

@@ -1,7 +1,10 @@
 # about: rebuild and rerun the test suite on every save of a source, header, test or CMake file (Ctrl-C stops; --once: one run)
 set -euo pipefail
 source tools/lib/common.sh
+source tools/lib/filters.sh
 
+read_filters "$@"
+set -- "${arguments[@]}"
 once=
 if [[ ${1:-} == --once ]]; then
     once=1
@@ -55,13 +58,17 @@ run_once() {
     (
         build_preset default >/dev/null 2>&1
         rm -f build/default/watch-junit.xml # never an earlier run's verdict
-        ctest --preset default --parallel "$(build_jobs)" --output-junit watch-junit.xml </dev/null \
+        ctest --preset default --parallel "$(build_jobs)" --output-junit watch-junit.xml "${filters[@]}" </dev/null \
             >build/default/ctest.log 2>&1 || exit 4
     ) &
     run_pid=$!
     wait "$run_pid" || status=$?
     run_pid=
     seconds=$(awk -v from="$started" -v to="$EPOCHREALTIME" 'BEGIN { printf "%.2f", to - from }')
+    # A filtered run says how many entries ran (ctest's count) and what selected them.
+    if [[ -n $filters_shown && ($status == 0 || $status == 4) ]]; then
+        seconds="$(entries_of "$(entries_ran build/default/ctest.log)") $filters_shown; $seconds"
+    fi
     case $status in
         0) verdict="passed ($seconds sec)" ;;
         4)

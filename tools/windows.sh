@@ -73,9 +73,10 @@ private_source_lists() {
     apt-get "${apt_options[@]}" update -qq </dev/null
 }
 
-# ensure_cpputest_mingw: builds CppUTest's library (its own tests off) from Debian's source
-# package with the project's MinGW toolchain and installs it into CPPUTEST_MINGW_ROOT, unless
-# an earlier run did. Every clone of the user's shares that folder: the check and the build hold
+# ensure_cpputest_mingw: builds CppUTest's libraries, the framework and its extension library
+# (the mock; its own tests off), from Debian's source package with the project's MinGW toolchain
+# and installs them into CPPUTEST_MINGW_ROOT, unless an earlier run did (a cache of an earlier
+# version of this lane, without the extension library, is built again). Every clone of the user's shares that folder: the check and the build hold
 # the lock CPPUTEST_MINGW_ROOT.lock, so a second run at once waits and uses what the first built.
 ensure_cpputest_mingw() {
     local lock
@@ -85,7 +86,7 @@ ensure_cpputest_mingw() {
         echo "Waiting for another run to finish building CppUTest for MinGW in $CPPUTEST_MINGW_ROOT ..."
         flock "$lock"
     fi
-    if [[ -f $CPPUTEST_MINGW_ROOT/lib/libCppUTest.a ]]; then
+    if [[ -f $CPPUTEST_MINGW_ROOT/lib/libCppUTest.a && -f $CPPUTEST_MINGW_ROOT/lib/libCppUTestExt.a ]]; then
         echo "CppUTest $CPPUTEST_VERSION for MinGW: $CPPUTEST_MINGW_ROOT (built earlier)"
         exec {lock}>&-
         return 0
@@ -108,7 +109,7 @@ ensure_cpputest_mingw() {
         cmake -S "$source" -B "$work/build" -G Ninja \
             -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_INSTALL_PREFIX="$work/install" \
-            -DTESTS=OFF -DBUILD_TESTING=OFF -DEXTENSIONS=OFF -DCOVERAGE=OFF -DWERROR=OFF &&
+            -DTESTS=OFF -DBUILD_TESTING=OFF -DEXTENSIONS=ON -DCOVERAGE=OFF -DWERROR=OFF &&
             cmake --build "$work/build" --parallel "$(build_jobs)" &&
             cmake --install "$work/build"
     } >>"$log" 2>&1 || fail_with_log "$log"

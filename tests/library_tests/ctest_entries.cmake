@@ -1,8 +1,10 @@
 # Read by ctest when it starts (see add_test_entries in CMakeLists.txt): adds one ctest entry
 # "<entry_prefix>.<group>.<test>" per test of `program`, run through `emulator` when there is one. A
 # program that is not built, or cannot list its tests, shows up as one failing entry "<entry_prefix>"
-# instead of silently adding none. Expects `entry_prefix`, `program`, `emulator`,
-# `working_directory` and `cmake_command` to be set.
+# instead of silently adding none. Each entry's DEF_SOURCE_LINE is its TEST's file and line, where
+# an IDE (CMake Tools, TestMate) goes to the test's source. Expects `entry_prefix`, `program`,
+# `emulator`, `working_directory` and `cmake_command` to be set; `test_sources`, the files that
+# hold the program's TESTs, defaults to the library tests' (src/*.cpp beside this file).
 
 # read_listing(<entry> <program> <out>): the tests ("<group>.<test>") that `program -ln` lists,
 # run through `emulator`. A program that is not built, or that cannot list its tests, yields none
@@ -57,7 +59,49 @@ function(read_listing entry program out)
     set(${out} "${items}" PARENT_SCOPE)
 endfunction()
 
+# read_source_lines(<out>): sets <out>_<group>.<test> to "<file>:<line>" for each TEST and
+# IGNORE_TEST that starts a line of the test sources, as one grep finds them. What it found is kept
+# beside the program and read back while the program is not newer (an edit of a test source
+# builds the program again). A test whose TEST( is found nowhere gets none.
+function(read_source_lines out)
+    set(kept "${program}.source-lines")
+    set(found "")
+    if(EXISTS "${kept}" AND NOT "${program}" IS_NEWER_THAN "${kept}")
+        file(READ "${kept}" found)
+        string(FIND "${found}" "\n" end)
+        string(SUBSTRING "${found}" 0 ${end} kept_sources)
+        math(EXPR end "${end} + 1")
+        string(SUBSTRING "${found}" ${end} -1 found)
+        if(NOT kept_sources STREQUAL "${sources}") # kept for other sources
+            set(found "")
+        endif()
+    endif()
+    if(found STREQUAL "")
+        execute_process(COMMAND grep -n -H -E "^[[:space:]]*(IGNORE_)?TEST[(]" ${sources}
+            OUTPUT_VARIABLE found RESULT_VARIABLE grep_status)
+        if(grep_status EQUAL 0) # a source it could not read is looked for again next time
+            file(WRITE "${kept}" "${sources}\n${found}")
+        endif()
+    endif()
+    string(REGEX MATCHALL "[^\n]+" found "${found}")
+    foreach(line IN LISTS found)
+        if(line MATCHES "^(.+):([0-9]+):[ \t]*(IGNORE_)?TEST[(][ \t]*([A-Za-z0-9_]+)[ \t]*,[ \t]*([A-Za-z0-9_]+)")
+            set(${out}_${CMAKE_MATCH_4}.${CMAKE_MATCH_5} "${CMAKE_MATCH_1}:${CMAKE_MATCH_2}" PARENT_SCOPE)
+        endif()
+    endforeach()
+endfunction()
+
+# ctest reads every entries script in one scope: what one sets stays set for the next.
+if(DEFINED test_sources)
+    set(sources "${test_sources}")
+    unset(test_sources)
+else()
+    file(GLOB sources "${CMAKE_CURRENT_LIST_DIR}/src/*.cpp")
+endif()
 read_listing("${entry_prefix}" "${program}" tests)
+if(tests)
+    read_source_lines(source_line)
+endif()
 
 foreach(test IN LISTS tests)
     string(REPLACE "." ";" group_and_name "${test}")
@@ -68,4 +112,17 @@ foreach(test IN LISTS tests)
     set_tests_properties("${entry_prefix}.${test}" PROPERTIES
         WORKING_DIRECTORY "${working_directory}"
         FAIL_REGULAR_EXPRESSION "[(][0-9]+ tests?, 0 ran")
+    if(DEFINED "source_line_${test}")
+        set_tests_properties("${entry_prefix}.${test}" PROPERTIES DEF_SOURCE_LINE "${source_line_${test}}")
+    endif()
 endforeach()
+
+# The check of the entries' DEF_SOURCE_LINE against the program's own report of its tests' files
+# and lines (source_lines_check.cmake): an entry of ./project tooltests (label tools), which
+# exists only while PROJECT_TOOL_CHECKS is set, as the other checks of the suite's machinery do.
+if(DEFINED ENV{PROJECT_TOOL_CHECKS} AND tests)
+    add_test("${entry_prefix}.source_lines_are_each_tests_own" "${cmake_command}" "-Dentries=${CMAKE_PARENT_LIST_FILE}"
+        -P "${CMAKE_CURRENT_LIST_DIR}/source_lines_check.cmake")
+    set_tests_properties("${entry_prefix}.source_lines_are_each_tests_own" PROPERTIES LABELS tools
+        WORKING_DIRECTORY "${working_directory}")
+endif()

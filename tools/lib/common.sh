@@ -198,8 +198,9 @@ build_preset() {
         show_log_end "$log"
         exit 1
     fi
-    # The build's output stays in the log, but not a compiler's warning.
-    awk '/: warning: / && !seen[$0]++' "$log" >&2
+    # The build's output stays in the log, but not a compiler's warning: each once, at the shortest
+    # path that compiled it (the same unit's line in a faulted or deep-path copy is the same warning).
+    awk '/: warning: / { key = $0; if (match(key, /:[0-9]+(:[0-9]+)?: warning: /)) { unit = substr(key, 1, RSTART - 1); sub(/.*\//, "", unit); key = unit substr(key, RSTART) } if (!(key in line)) order[n++] = key; if (!(key in line) || length($0) < length(line[key])) line[key] = $0 } END { for (i = 0; i < n; i++) print line[order[i]] }' "$log" >&2
 }
 
 # run_suite PRESET WHAT [--log FILE] [CTEST_OPTION...]: runs the preset's ctest suite. Its whole

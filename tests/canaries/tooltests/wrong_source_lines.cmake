@@ -1,0 +1,21 @@
+# The library tests' entries script (build/default) with the DEF_SOURCE_LINE of its first three
+# Date entries made wrong in three ways: the line after the TEST's, the TEST's line in another
+# file, and none at all. source_lines_check.cmake must name all three.
+function(set_tests_properties name PROPERTIES property value)
+    if(property STREQUAL "DEF_SOURCE_LINE" AND name MATCHES "^library_tests[.]Date[.]")
+        get_property(done GLOBAL PROPERTY wrong_source_lines)
+        set_property(GLOBAL APPEND PROPERTY wrong_source_lines "${name}")
+        list(LENGTH done done)
+        string(REGEX MATCH "^(.+):([0-9]+)$" _ "${value}")
+        if(done EQUAL 0)
+            math(EXPR next "${CMAKE_MATCH_2} + 1")
+            set(value "${CMAKE_MATCH_1}:${next}")
+        elseif(done EQUAL 1)
+            string(REPLACE "Date_tests.cpp" "Event_tests.cpp" value "${value}")
+        elseif(done EQUAL 2)
+            return()
+        endif()
+    endif()
+    _set_tests_properties("${name}" PROPERTIES "${property}" "${value}" ${ARGN})
+endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../../../build/default/tests/library_tests/library_tests_entries.cmake")

@@ -1,0 +1,68 @@
+# cmake -Dentries=<script> -P source_lines_check.cmake: the check that each ctest entry a test
+# program's entries script (ctest_entries.cmake, through <program>_entries.cmake) adds carries in
+# DEF_SOURCE_LINE the file and line of its TEST as the program itself knows them: the program runs
+# once with -ojunit, whose report gives each test's file and line. Fails naming each entry whose
+# line is wrong or missing, and ends with "N entries have no DEF_SOURCE_LINE at their TEST (of M)".
+cmake_minimum_required(VERSION 3.25)
+
+# The entries script, read as ctest reads it: each entry's name and DEF_SOURCE_LINE recorded.
+set(entry_names "")
+function(add_test name)
+    set_property(GLOBAL APPEND PROPERTY entry_names "${name}")
+endfunction()
+function(set_tests_properties name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PROPERTIES")
+    while(arg_PROPERTIES)
+        list(POP_FRONT arg_PROPERTIES property value)
+        if(property STREQUAL "DEF_SOURCE_LINE")
+            set_property(GLOBAL PROPERTY "line_of_${name}" "${value}")
+        endif()
+    endwhile()
+endfunction()
+unset(ENV{PROJECT_TOOL_CHECKS}) # this check's own entry is not one to check
+include("${entries}")
+get_property(entry_names GLOBAL PROPERTY entry_names)
+
+# The program's own view: the JUnit report of a run of all its tests, in a scratch folder.
+string(RANDOM LENGTH 8 scratch)
+set(scratch "${CMAKE_CURRENT_BINARY_DIR}/source-lines-${scratch}")
+file(MAKE_DIRECTORY "${scratch}")
+execute_process(COMMAND ${emulator} "${program}" -ojunit WORKING_DIRECTORY "${scratch}"
+    OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE run_status)
+file(GLOB reports "${scratch}/cpputest_*.xml")
+set(known "")
+foreach(report IN LISTS reports)
+    file(READ "${report}" text)
+    string(REGEX MATCHALL "<testcase classname=\"[^\"]*\" name=\"[^\"]*\"[^>]* file=\"[^\"]*\" line=\"[0-9]+\"" cases "${text}")
+    foreach(case IN LISTS cases)
+        string(REGEX MATCH "classname=\"([^\"]*)\" name=\"([^\"]*)\".* file=\"([^\"]*)\" line=\"([0-9]+)\"" _ "${case}")
+        file(REAL_PATH "${CMAKE_MATCH_3}" file)
+        set("truth_${entry_prefix}.${CMAKE_MATCH_1}.${CMAKE_MATCH_2}" "${file}:${CMAKE_MATCH_4}")
+    endforeach()
+endforeach()
+file(REMOVE_RECURSE "${scratch}")
+
+set(wrong 0)
+set(checked 0)
+foreach(name IN LISTS entry_names)
+    if(NOT DEFINED "truth_${name}")
+        continue() # not a test of the program (an entry of its own checks)
+    endif()
+    math(EXPR checked "${checked} + 1")
+    get_property(line GLOBAL PROPERTY "line_of_${name}")
+    if(line MATCHES "^(.+):([0-9]+)$")
+        file(REAL_PATH "${CMAKE_MATCH_1}" file)
+        set(line "${file}:${CMAKE_MATCH_2}")
+    endif()
+    if(NOT line STREQUAL truth_${name})
+        math(EXPR wrong "${wrong} + 1")
+        message("${name}: DEF_SOURCE_LINE is \"${line}\", its TEST is at ${truth_${name}}")
+    endif()
+endforeach()
+if(checked EQUAL 0)
+    message(FATAL_ERROR "no entry is a test that ${program} -ojunit reports (exit status ${run_status})")
+endif()
+if(wrong GREATER 0)
+    message(FATAL_ERROR "${wrong} entries have no DEF_SOURCE_LINE at their TEST (of ${checked})")
+endif()
+message("Each of the ${checked} entries of ${entry_prefix} has its TEST's file and line as DEF_SOURCE_LINE.")
