@@ -86,29 +86,33 @@ if (($# == 0)); then
 fi
 
 # page_script: the path of the bundle of the npm package mutation-testing-elements, which shows the
-# run's report as a page (build/mutation-report.html). It is fetched once per machine, with npm
-# (Debian's, where no npm is found) as the package alone, no script of it run, into the cache
-# folder below, and renamed into place only when whole.
+# run's report as a page (build/mutation-report.html). It is fetched once per machine from the npm
+# registry, checked against the integrity the registry published for that version (pinned here),
+# and kept in the cache folder below, renamed into place only when whole.
 ELEMENTS_VERSION=3.9.0
+ELEMENTS_INTEGRITY=sha512-3G4GhBO8Wc/ZrqOJ5uT8AbM1h/ew9kfX0MIlpy59gWu/amMZyKH3TreKAOMwwXNibhZMOL7A3n5nFvhYWLdtYQ==
 page_script() {
-    local dir=${XDG_CACHE_HOME:-$HOME/.cache}/mutation-testing-elements/$ELEMENTS_VERSION work
+    local dir=${XDG_CACHE_HOME:-$HOME/.cache}/mutation-testing-elements/$ELEMENTS_VERSION
     local script=$dir/mutation-test-elements.js
     if [[ ! -f $script ]]; then
-        command -v npm >/dev/null 2>&1 || ensure_packages_of mutation-page >&2
         echo "Fetching the report page's npm package mutation-testing-elements $ELEMENTS_VERSION into $dir ..." >&2
-        work=$(mktemp -d)
-        if ! (cd "$work" && npm pack --no-update-notifier --no-fund --no-audit "mutation-testing-elements@$ELEMENTS_VERSION" &&
-            tar -xzf "mutation-testing-elements-$ELEMENTS_VERSION.tgz" package/dist/mutation-test-elements.js) \
-            </dev/null >"$work/npm.log" 2>&1; then
-            echo "error: fetching mutation-testing-elements $ELEMENTS_VERSION with npm failed:" >&2
-            tail -n 20 "$work/npm.log" >&2
-            rm -rf "$work"
-            exit 2
-        fi
         mkdir -p "$dir"
-        mv "$work/package/dist/mutation-test-elements.js" "$script.$$"
-        mv -f "$script.$$" "$script"
-        rm -rf "$work"
+        python3 - "$ELEMENTS_VERSION" "$ELEMENTS_INTEGRITY" "$script" <<'FETCH' || exit 2
+import base64, hashlib, io, os, sys, tarfile, urllib.request
+version, integrity, script = sys.argv[1:]
+url = f"https://registry.npmjs.org/mutation-testing-elements/-/mutation-testing-elements-{version}.tgz"
+try:
+    package = urllib.request.urlopen(url, timeout=60).read()
+except OSError as error:
+    sys.exit(f"error: fetching {url} failed: {error}")
+if "sha512-" + base64.b64encode(hashlib.sha512(package).digest()).decode() != integrity:
+    sys.exit(f"error: {url} is not the package whose integrity is pinned in tools/mutation.sh")
+with tarfile.open(fileobj=io.BytesIO(package)) as archive:
+    bundle = archive.extractfile("package/dist/mutation-test-elements.js").read()
+with open(f"{script}.{os.getpid()}", "wb") as out:
+    out.write(bundle)
+os.replace(f"{script}.{os.getpid()}", script)
+FETCH
     fi
     echo "$script"
 }
