@@ -709,6 +709,7 @@ class Entry:
     directory: str
     fail_pattern: object  # compiled FAIL_REGULAR_EXPRESSION, or None
     locks: list
+    unset: frozenset = frozenset()  # variables ENVIRONMENT_MODIFICATION unsets
     duration: float = 0.0
     executes: frozenset = frozenset()  # the mutated functions and lines it executes, by probe name
 
@@ -717,8 +718,10 @@ class Entry:
         return TIMEOUT_FACTOR * self.duration + TIMEOUT_GRACE_SECONDS
 
 
-# DEF_SOURCE_LINE only says where an IDE finds the test.
-KNOWN_PROPERTIES = {"FAIL_REGULAR_EXPRESSION", "WORKING_DIRECTORY", "RESOURCE_LOCK", "DEF_SOURCE_LINE"}
+# DEF_SOURCE_LINE only says where an IDE finds the test; of ENVIRONMENT_MODIFICATION, only the
+# operation "VARIABLE=unset:" is known here.
+KNOWN_PROPERTIES = {"FAIL_REGULAR_EXPRESSION", "WORKING_DIRECTORY", "RESOURCE_LOCK", "DEF_SOURCE_LINE",
+                    "ENVIRONMENT_MODIFICATION"}
 
 
 def read_entries():
@@ -731,6 +734,10 @@ def read_entries():
     entries = []
     for test in json.loads(done.stdout)["tests"]:
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+        modifications = properties.get("ENVIRONMENT_MODIFICATION", [])
+        unset = frozenset(m.split("=", 1)[0] for m in modifications if m.split("=", 1)[1:] == ["unset:"])
+        if len(unset) != len(modifications):
+            properties["ENVIRONMENT_MODIFICATION other than unset"] = modifications
         unknown = set(properties) - KNOWN_PROPERTIES
         if unknown:
             print(f"error: entry {test['name']} has {', '.join(sorted(unknown))}, which tools/mutation.py "
@@ -739,7 +746,7 @@ def read_entries():
         patterns = properties.get("FAIL_REGULAR_EXPRESSION", [])
         entries.append(Entry(test["name"], test["command"], properties.get("WORKING_DIRECTORY", str(BUILD)),
                              re.compile("|".join(f"(?:{p})" for p in patterns)) if patterns else None,
-                             sorted(properties.get("RESOURCE_LOCK", []))))
+                             sorted(properties.get("RESOURCE_LOCK", [])), unset))
     return entries
 
 
@@ -759,7 +766,8 @@ def run_entry(entry, environment, timeout):
         lock.acquire()
     try:
         started = time.monotonic()
-        process = start(entry.command, cwd=entry.directory, env={**INHERITED, **environment},
+        inherited = {name: value for name, value in INHERITED.items() if name not in entry.unset}
+        process = start(entry.command, cwd=entry.directory, env={**inherited, **environment},
                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         try:
             output, _ = process.communicate(timeout=timeout)
