@@ -86,9 +86,11 @@ if (($# == 0)); then
 fi
 
 # page_script: the path of the bundle of the npm package mutation-testing-elements, which shows the
-# run's report as a page (build/mutation-report.html). It is fetched once per machine from the npm
-# registry, checked against the integrity the registry published for that version (pinned here),
-# and kept in the cache folder below, renamed into place only when whole.
+# run's report as a page (build/mutation-report.html), or nothing when it cannot be had. It is
+# fetched once per machine from the npm registry, checked against the integrity the registry
+# published for that version (pinned here), and kept in the cache folder below, renamed into place
+# only when whole. Where the registry cannot be reached, the run says so and writes the JSON
+# report alone: the page shows the verdict, it is not part of it.
 ELEMENTS_VERSION=3.9.0
 ELEMENTS_INTEGRITY=sha512-3G4GhBO8Wc/ZrqOJ5uT8AbM1h/ew9kfX0MIlpy59gWu/amMZyKH3TreKAOMwwXNibhZMOL7A3n5nFvhYWLdtYQ==
 page_script() {
@@ -97,7 +99,7 @@ page_script() {
     if [[ ! -f $script ]]; then
         echo "Fetching the report page's npm package mutation-testing-elements $ELEMENTS_VERSION into $dir ..." >&2
         mkdir -p "$dir"
-        python3 - "$ELEMENTS_VERSION" "$ELEMENTS_INTEGRITY" "$script" <<'FETCH' || exit 2
+        python3 - "$ELEMENTS_VERSION" "$ELEMENTS_INTEGRITY" "$script" <<'FETCH' || return 0
 import base64, hashlib, io, os, sys, tarfile, urllib.request
 version, integrity, script = sys.argv[1:]
 url = f"https://registry.npmjs.org/mutation-testing-elements/-/mutation-testing-elements-{version}.tgz"
@@ -117,7 +119,13 @@ FETCH
     echo "$script"
 }
 script=$(page_script)
+page=()
+if [[ -n $script ]]; then
+    page=(--page-script "$script")
+else
+    echo "note: without mutation-testing-elements, this run writes its report as JSON alone (build/mutation-report.json)" >&2
+fi
 
 # Options go to the engine: --changed [BASE], --jobs N (JOBS too), --only TEXT, --list, and
 # --equivalents FILE and --canary-expected FILE, which the known-bad inputs use.
-exec python3 tools/mutation.py ${JOBS:+--jobs "$JOBS"} --page-script "$script" "$@"
+exec python3 tools/mutation.py ${JOBS:+--jobs "$JOBS"} "${page[@]}" "$@"
