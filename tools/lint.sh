@@ -53,27 +53,12 @@ if needs_configure default; then
 fi
 mapfile -t units < <(library_units)
 root=$PWD
-# compile_command UNIT: the unit's compile command from the database, one argument per line, with
-# no output file and no coverage instrumentation.
-compile_command() {
-    python3 - "$PWD/$1" build/default/compile_commands.json <<'PY'
-import json, shlex, sys
-unit, database = sys.argv[1], sys.argv[2]
-for entry in json.load(open(database)):
-    args = shlex.split(entry["command"])
-    # A test program's copy of the unit, not the installed form's (which is on plain malloc).
-    if entry["file"] == unit and "-DLIBRARY_PLAIN_MALLOC" not in args:
-        out = args.index("-o")
-        del args[out:out + 2]
-        print("\n".join(a for a in args if a not in ("--coverage", "-c", unit) and not a.startswith("-fprofile")))
-        break
-else:
-    sys.exit(f"no compile command for {unit}")
-PY
-}
+# The units' compile commands as a test program compiles its copy (tools/lib/compile_as.sh), one
+# argument a line, the folder it runs from first.
+source tools/lib/compile_as.sh
 declare -A commands=()
 for unit in "${units[@]}"; do
-    commands[$unit]=$(compile_command "$unit")
+    commands[$unit]=$(compile_command build/default framework "$unit")
 done
 
 # compile FILE AS OPTION...: compiles FILE (no output) with the compile command of library unit AS
@@ -82,7 +67,7 @@ compile() {
     local file=$1 as=$2 command
     shift 2
     mapfile -t command <<<"${commands[$as]}"
-    (cd build/default && "${command[@]}" "$@" -c "$root/$file" -o /dev/null)
+    (cd "${command[0]}" && "${command[@]:1}" "$@" -c "$root/$file" -o /dev/null)
 }
 
 # Strict warnings on top of the project's own, as errors. In C, -Wconversion brings

@@ -5,15 +5,15 @@
 # "plain-malloc", the installed library's form (LIBRARY_PLAIN_MALLOC). --std=STD puts -std=STD in
 # place of the command's language standard. Sourced by the lanes that compile files as the build
 # does (clang, c99); it lives outside tools/*.sh, so ./project never takes it for a command.
-compile_as() {
+# compile_command [--std=STD] BUILD FORM UNIT: that compile command, one argument a line, the folder
+# it runs from first.
+compile_command() {
     local std=''
     if [[ $1 == --std=* ]]; then
         std=${1#--std=}
         shift
     fi
-    local build=$1 form=$2 unit=$3 file=$4 command
-    shift 4
-    mapfile -t command < <(python3 - "$PWD/$unit" "$build/compile_commands.json" "$form" "$std" <<'PY'
+    python3 - "$PWD/$3" "$1/compile_commands.json" "$2" "$std" <<'PY'
 import json, shlex, sys
 unit, database, form, std = sys.argv[1:]
 for entry in json.load(open(database)):
@@ -34,6 +34,16 @@ for entry in json.load(open(database)):
 else:
     sys.exit(f"no compile command of {unit} in the {form} form in {database}")
 PY
-    ) && ((${#command[@]} > 1)) || return 2
+}
+
+compile_as() {
+    local std=()
+    if [[ $1 == --std=* ]]; then
+        std=("$1")
+        shift
+    fi
+    local file=$4 command
+    mapfile -t command < <(compile_command "${std[@]}" "$1" "$2" "$3") && ((${#command[@]} > 1)) || return 2
+    shift 4
     (cd "${command[0]}" && "${command[@]:1}" "$@" -c "$OLDPWD/$file" -o /dev/null)
 }
