@@ -14,8 +14,8 @@
  *
  * Defining LIBRARY_PLAIN_MALLOC at build time puts the standard malloc and free
  * behind the same two macros, for builds without the framework (fuzzing,
- * benchmarking, the library tests' plain build); no shipped program is built
- * that way.
+ * benchmarking, the library tests' plain build, the installed library); no
+ * test program is built that way.
  */
 #ifndef COMMON_MEMORY_H
 #define COMMON_MEMORY_H

@@ -15,8 +15,8 @@
  * printed before reaches its output, a pipe included. No caller therefore ever sees a null block.
  *
  * Defining LIBRARY_PLAIN_MALLOC at build time puts the standard malloc and free
- * behind the same two macros, for builds without the framework; no shipped
- * program is built that way.
+ * behind the same two macros, for builds without the framework (the installed
+ * library among them); no test program is built that way.
  */
 #ifndef SCHEDULER_MEMORY_H
 #define SCHEDULER_MEMORY_H
