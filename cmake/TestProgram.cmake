@@ -103,6 +103,9 @@ function(add_test_program name)
     if(TEST_PROGRAM_LINKER)
         target_link_options(${name} PRIVATE -fuse-ld=${TEST_PROGRAM_LINKER})
     endif()
+    # The C++ runtime linked in, not loaded: the suite starts each program some hundreds of times,
+    # and loading and relocating libstdc++ costs about a third of a short run.
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
 
     # The targets whose objects are the program's: beside each object lie its unit's coverage notes
     # and data files (the checks read them: tests/CMakeLists.txt).
