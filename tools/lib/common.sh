@@ -78,6 +78,11 @@ ensure_packages() {
     # apt's output (debconf's notes among it) stays in the log unless a step fails. apt also
     # waits for the lock of any other program that installs.
     local log=build/packages.log apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+    # A CI machine (CI=true, as CI services set it) is thrown away after its run: dpkg need not
+    # sync each file it unpacks to disk there.
+    if [[ ${CI:-} == true ]]; then
+        apt+=(-o "Dpkg::Options::=--force-unsafe-io")
+    fi
     mkdir -p build
     echo "Installing missing Debian packages: ${missing[*]} (log: $log) ..."
     if ! { "${sudo[@]}" "${apt[@]}" update -qq &&
