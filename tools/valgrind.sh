@@ -41,18 +41,33 @@ clean_run() {
         --emulator "$(IFS=';' && echo "${memcheck[*]}")" --checker-status 99 --timeout 900
 }
 
+# memcheck_runs NAME...: clean_run of each program, side by side (memcheck runs a program on one
+# core), as many at once as there are build jobs; shows each one's output in turn once it has
+# ended, and returns 1 when any failed, naming them.
+memcheck_runs() {
+    local outputs=$build/memcheck-runs names=("$@") runs=() failed=() name i status
+    rm -rf "$outputs" && mkdir -p "$outputs"
+    for name in "${names[@]}"; do
+        while (($(jobs -rp | wc -l) >= $(build_jobs))); do wait -n || true; done
+        clean_run "$name" >"$outputs/$name.txt" 2>&1 &
+        runs+=($!)
+    done
+    for i in "${!names[@]}"; do
+        status=0
+        wait "${runs[i]}" || status=$?
+        echo "== memcheck: ${names[i]}"
+        cat "$outputs/${names[i]}.txt"
+        ((status == 0)) || failed+=("${names[i]}")
+    done
+    ((${#failed[@]} == 0)) && return 0
+    echo "The valgrind lane FAILED under memcheck: ${failed[*]}" >&2
+    return 1
+}
+
 # First its known-bad inputs: test programs whose tests pass, each committing one fault that only
 # memcheck sees, run as the programs are (tests/canaries/valgrind/ and the lane's rows of
 # tests/self_checks.tsv).
 run_self_checks valgrind
 
-failed=()
-for name in "${programs[@]}"; do
-    echo "== memcheck: $name"
-    clean_run "$name" || failed+=("$name")
-done
-if ((${#failed[@]})); then
-    echo "The valgrind lane FAILED under memcheck: ${failed[*]}" >&2
-    exit 1
-fi
+memcheck_runs "${programs[@]}" || exit 1
 echo "The valgrind lane passed: ${#programs[@]} programs ran clean under memcheck."
