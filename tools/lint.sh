@@ -31,15 +31,15 @@ check_format() {
 
 # check_shell SCRIPT...: shellcheck finds nothing. A script with a #! line is checked as the shell
 # it names; one without is taken as bash: ./project runs the tools/ scripts and their helpers with
-# bash. One shellcheck run for each of the two kinds.
+# bash. One shellcheck a script, side by side: each parses the helpers its script sources anew,
+# however the scripts are grouped.
 check_shell() {
-    local script named=() unnamed=() status=0
-    for script in "$@"; do
-        if [[ $(head -c 2 "$script") == "#!" ]]; then named+=("$script"); else unnamed+=("$script"); fi
-    done
-    if ((${#named[@]} > 0)); then shellcheck --external-sources "${named[@]}" || status=1; fi
-    if ((${#unnamed[@]} > 0)); then shellcheck --external-sources --shell=bash "${unnamed[@]}" || status=1; fi
-    return "$status"
+    side_by_side shellcheck_script "$@"
+}
+shellcheck_script() {
+    local shell=()
+    [[ $(head -c 2 "$1") == "#!" ]] || shell=(--shell=bash)
+    shellcheck --external-sources "${shell[@]}" "$1"
 }
 
 # The library units as the project compiles them (its compile database), without coverage.

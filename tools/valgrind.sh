@@ -41,26 +41,16 @@ clean_run() {
         --emulator "$(IFS=';' && echo "${memcheck[*]}")" --checker-status 99 --timeout 900
 }
 
-# memcheck_runs NAME...: clean_run of each program, side by side (memcheck runs a program on one
-# core), as many at once as there are build jobs; shows each one's output in turn once it has
-# ended, and returns 1 when any failed, naming them.
+# memcheck_run NAME: clean_run of the program, under a heading.
+memcheck_run() {
+    echo "== memcheck: $1"
+    clean_run "$1"
+}
+# memcheck_runs NAME...: memcheck_run of each program, side by side (memcheck runs a program on
+# one core); fails naming the programs that failed.
 memcheck_runs() {
-    local outputs=$build/memcheck-runs names=("$@") runs=() failed=() name i status
-    rm -rf "$outputs" && mkdir -p "$outputs"
-    for name in "${names[@]}"; do
-        while (($(jobs -rp | wc -l) >= $(build_jobs))); do wait -n || true; done
-        clean_run "$name" >"$outputs/$name.txt" 2>&1 &
-        runs+=($!)
-    done
-    for i in "${!names[@]}"; do
-        status=0
-        wait "${runs[i]}" || status=$?
-        echo "== memcheck: ${names[i]}"
-        cat "$outputs/${names[i]}.txt"
-        ((status == 0)) || failed+=("${names[i]}")
-    done
-    ((${#failed[@]} == 0)) && return 0
-    echo "The valgrind lane FAILED under memcheck: ${failed[*]}" >&2
+    side_by_side memcheck_run "$@" && return 0
+    echo "The valgrind lane FAILED under memcheck: ${side_by_side_failed[*]}" >&2
     return 1
 }
 

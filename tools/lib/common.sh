@@ -108,6 +108,29 @@ build_jobs() {
     if [[ -n ${JOBS:-} ]]; then echo "$JOBS"; else nproc 2>/dev/null || echo 2; fi
 }
 
+# side_by_side FUNCTION ITEM...: runs FUNCTION ITEM for each item, as many at once as there are
+# build jobs (for single-threaded tools: checkers, emulators), each one's output kept apart (in
+# build/); then shows the outputs in the items' order. Returns 1 when any failed, and leaves the
+# items that failed in the array side_by_side_failed.
+side_by_side() {
+    local function=$1 outputs i pids=()
+    shift
+    side_by_side_failed=()
+    mkdir -p build
+    outputs=$(mktemp -d build/side-by-side.XXXXXX)
+    for ((i = 1; i <= $#; i++)); do
+        while (($(jobs -rp | wc -l) >= $(build_jobs))); do wait -n || true; done
+        "$function" "${!i}" >"$outputs/$i" 2>&1 &
+        pids[i]=$!
+    done
+    for ((i = 1; i <= $#; i++)); do
+        wait "${pids[i]}" || side_by_side_failed+=("${!i}")
+        cat "$outputs/$i"
+    done
+    rm -rf "$outputs"
+    ((${#side_by_side_failed[@]} == 0))
+}
+
 # command_usage: the usage line of the running command, from its "# about:" line.
 command_usage() {
     local about
