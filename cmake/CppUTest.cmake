@@ -25,5 +25,11 @@ if(CPPUTEST_ROOT)
 else()
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(CPPUTEST REQUIRED IMPORTED_TARGET GLOBAL cpputest>=4.0)
+    # The pkg-config file also names -lstdc++, which the C++ driver that links every test program
+    # adds anyway, and which would keep the programs on the shared C++ runtime
+    # (cmake/TestProgram.cmake links it statically).
+    get_target_property(libraries PkgConfig::CPPUTEST INTERFACE_LINK_LIBRARIES)
+    list(FILTER libraries EXCLUDE REGEX "^(-l)?stdc[+][+]$")
+    set_target_properties(PkgConfig::CPPUTEST PROPERTIES INTERFACE_LINK_LIBRARIES "${libraries}")
     add_library(CppUTest::CppUTest ALIAS PkgConfig::CPPUTEST)
 endif()
