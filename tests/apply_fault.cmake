@@ -13,4 +13,13 @@ string(JSON replace GET "${faults}" "${FAULT}" replace)
 include("${CMAKE_CURRENT_LIST_DIR}/unit_holding.cmake")
 unit_holding("cannot apply fault ${FAULT}" "${find}" "${SOURCE}" holding)
 string(REPLACE "${find}" "${replace}" faulted "${holding_content}")
-file(WRITE "${OUTPUT}" "${faulted}")
+# Written only when it differs from what is there: a unit saved unchanged (or touched) then leaves
+# the faulted copy, and so its compile and its program's link, alone (the build's custom commands
+# look at their outputs' times again after they run).
+set(written "")
+if(EXISTS "${OUTPUT}")
+    file(READ "${OUTPUT}" written)
+endif()
+if(NOT written STREQUAL faulted)
+    file(WRITE "${OUTPUT}" "${faulted}")
+endif()
