@@ -1,4 +1,4 @@
-# about: build the whole tree with clang 19 at -Werror (every program, the suite, the fuzz target, the benchmarks) and run the test suite
+# about: build the whole tree with clang 19 at -Werror (every program, the suite, the fuzz target, the benchmarks; the test programs with UndefinedBehaviorSanitizer) and run the test suite
 set -euo pipefail
 source tools/lib/common.sh
 source tools/lib/compile_as.sh
@@ -9,5 +9,6 @@ ensure_packages_of clang
 lock_build clang
 rm -f build/clang/junit.xml build/clang/ctest.log
 build_preset clang
+export UBSAN_OPTIONS=print_stacktrace=1
 run_self_checks clang
 run_suite clang "The test suite built by clang 19" --output-junit junit.xml
