@@ -9,6 +9,5 @@ ensure_packages_of clang
 lock_build clang
 rm -f build/clang/junit.xml build/clang/ctest.log
 build_preset clang
-export UBSAN_OPTIONS=print_stacktrace=1
 run_self_checks clang
 run_suite clang "The test suite built by clang 19" --output-junit junit.xml
