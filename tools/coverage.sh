@@ -1,16 +1,18 @@
-# about: fresh coverage builds, run the whole test suite, then write the library coverage reports (gcov: HTML, Cobertura XML; clang: regions, branches, MC/DC)
+# about: run the whole test suite in the default tree (gcov) and in a fresh clang tree, then write the library coverage reports (gcov: HTML, Cobertura XML; clang: regions, branches, MC/DC)
 set -euo pipefail
 source tools/lib/common.sh
 no_options "$@"
 ensure_packages_of coverage
 
-# Trees of their own, rebuilt from nothing, so no data of an earlier build or run is counted: gcc's
-# (gcov: lines, branches), and clang's (source-based: regions, branches, MC/DC conditions).
-build=build/coverage clang_build=build/coverage-clang
-lock_build coverage
+# gcc's data (gcov: lines, branches) comes from the default tree, the one `./project test` builds,
+# with every data file of an earlier run removed first, so that only this run's count; clang's
+# (source-based: regions, branches, MC/DC conditions) from a tree of its own, rebuilt from nothing.
+# The reports go to build/coverage/.
+build=build/default clang_build=build/coverage-clang reports=build/coverage
 lock_build coverage-clang
-rm -rf "$build" "$clang_build"
-build_preset coverage
+rm -rf "$clang_build" "$reports"
+mkdir -p "$reports"
+build_preset default
 build_preset coverage-clang
 # Every decision of a library unit that no test takes both ways, or a condition of it that no
 # test shows to change the decision's outcome on its own, must be listed there, with the reason.
@@ -22,9 +24,10 @@ exceptions=tests/mcdc_exceptions.txt
 # object files.
 # shellcheck disable=SC2120 # the lane's known-bad input gives options (tests/self_checks.tsv)
 coverage_run() {
-    local log=$build/ctest.log tests_status=0 report=$build/report
+    local log=$reports/ctest.log tests_status=0 report=$reports/report
     echo "Running the whole test suite for coverage (log: $log) ..."
-    ctest --preset coverage --parallel "$(build_jobs)" "$@" </dev/null >"$log" 2>&1 || tests_status=$?
+    find "$build" -name '*.gcda' -delete
+    ctest --preset default --parallel "$(build_jobs)" "$@" </dev/null >"$log" 2>&1 || tests_status=$?
     if ((tests_status != 0)); then
         echo "error: some tests failed; ctest's closing lines (the whole output: $log):" >&2
         sed -n '/tests passed, /,$p' "$log" >&2
@@ -203,7 +206,7 @@ clang_suite_run() {
 # clang_coverage_report: the HTML report of the library units, beside gcov's, and the verdict of
 # source_coverage_check on them.
 clang_coverage_report() {
-    local report=$build/report-clang sources status=0
+    local report=$reports/report-clang sources status=0
     printf '\n========== source-based coverage of the library units (clang 19, the whole test suite) ==========\n'
     mapfile -t sources < <(library_sources)
     llvm_cov show "$clang_build" --format=html --show-mcdc --show-branches=count --show-expansions \
@@ -221,8 +224,6 @@ clang_coverage_report() {
 # The known-bad inputs of the source-based check read the clang tree's profile: the suite runs first.
 clang_suite_run
 run_self_checks coverage
-# What the known-bad inputs' runs wrote is not counted.
-find "$build" -name '*.gcda' -delete
 # shellcheck disable=SC2119 # the real run takes no options
 coverage_run
 clang_coverage_report
