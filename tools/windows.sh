@@ -76,8 +76,11 @@ private_source_lists() {
 # ensure_cpputest_mingw: builds CppUTest's libraries, the framework and its extension library
 # (the mock; its own tests off), from Debian's source package with the project's MinGW toolchain
 # and installs them into CPPUTEST_MINGW_ROOT, unless an earlier run did (a cache of an earlier
-# version of this lane, without the extension library, is built again). Every clone of the user's shares that folder: the check and the build hold
-# the lock CPPUTEST_MINGW_ROOT.lock, so a second run at once waits and uses what the first built.
+# version of this lane, without the extension library, is built again). They are built without
+# optimisation (the build type None adds no flags): that takes about a quarter less time than
+# -O3, and the framework's own speed is lost in the time Wine takes to start each program. Every
+# clone of the user's shares that folder: the check and the build hold the lock
+# CPPUTEST_MINGW_ROOT.lock, so a second run at once waits and uses what the first built.
 ensure_cpputest_mingw() {
     local lock
     mkdir -p "$(dirname "$CPPUTEST_MINGW_ROOT")"
@@ -107,7 +110,7 @@ ensure_cpputest_mingw() {
     fi
     {
         cmake -S "$source" -B "$work/build" -G Ninja \
-            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=None \
             -DCMAKE_INSTALL_PREFIX="$work/install" \
             -DTESTS=OFF -DBUILD_TESTING=OFF -DEXTENSIONS=ON -DCOVERAGE=OFF -DWERROR=OFF &&
             cmake --build "$work/build" --parallel "$(build_jobs)" &&
@@ -218,10 +221,10 @@ build_preset mingw "${configure_options[@]}"
 # The prefix's set-up (start_prefix_setup) ends before any program runs, and one Wine server then
 # stays up for the whole run (until clean_up stops it): a server that exits once no program has
 # run for a few seconds fails a program that starts while it shuts down. A server left by another
-# use of the prefix is waited for first. The first program that the server sees starts Wine's own processes
-# (services.exe and others), which then live as long as it and keep the output they inherit: they
-# are started here, with /dev/null, not by a program of ctest, whose output pipe they would keep
-# open, so that ctest would wait forever.
+# use of the prefix is waited for first. The first program that the server sees starts Wine's own
+# processes (services.exe and others), which then live as long as it and keep the output they
+# inherit: they are started here, with /dev/null, not by a program of ctest, whose output pipe
+# they would keep open, so that ctest would wait forever.
 wait_for_prefix_setup
 WINEPREFIX=$(realpath "$prefix") wineserver --wait || true
 if ! WINEPREFIX=$(realpath "$prefix") wineserver --persistent </dev/null >/dev/null 2>&1 ||
