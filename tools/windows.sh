@@ -136,8 +136,9 @@ suite_done=false
 # start_prefix_setup: sets the Wine prefix up in the background (wine-run.sh without a program),
 # its messages in setup_output. The set-up mostly waits (for wineboot's processes, then for its
 # server to exit), so it runs while CppUTest and the tree build. It is a session and process
-# group of its own (setsid: the lane's shell has no job control, so setsid starts no other
-# process), so that stop_prefix_setup ends the whole of it, Wine's processes included.
+# group of its own, whose id is setup_pid (the lane's shell has no job control, so the background
+# process is no group's leader and setsid makes it one without forking), so that
+# stop_prefix_setup ends the whole of it; clean_up then stops its Wine server as any other.
 start_prefix_setup() {
     mkdir -p "$build"
     setsid "${wine_run[@]}" </dev/null >"$setup_output" 2>&1 &
