@@ -206,12 +206,14 @@ rm -f "$build/junit.xml" "$build/ctest.log"
 ensure_packages_of windows
 
 # The preset names the framework's default folder; another one is given to CMake when the build
-# folder is configured afresh or was configured with another. (Asked before the prefix's set-up
-# starts: a build folder configured for another checkout is removed here, prefix and all.)
+# folder is configured afresh or was configured with another, and the framework's two libraries
+# are then looked up again in it (the cache keeps the paths found in the old one). (Asked before
+# the prefix's set-up starts: a build folder configured for another checkout is removed here,
+# prefix and all.)
 configure_options=()
 if needs_configure mingw ||
     [[ $(<"$build/CMakeCache.txt") != *$'\n'"CPPUTEST_ROOT:PATH=$CPPUTEST_MINGW_ROOT"$'\n'* ]]; then
-    configure_options=(-DCPPUTEST_ROOT="$CPPUTEST_MINGW_ROOT" -UCPPUTEST_LIBRARY)
+    configure_options=(-DCPPUTEST_ROOT="$CPPUTEST_MINGW_ROOT" -UCPPUTEST_LIBRARY -UCPPUTEST_EXT_LIBRARY)
 fi
 
 start_prefix_setup
