@@ -76,8 +76,11 @@ private_source_lists() {
 # ensure_cpputest_mingw: builds CppUTest's libraries, the framework and its extension library
 # (the mock; its own tests off), from Debian's source package with the project's MinGW toolchain
 # and installs them into CPPUTEST_MINGW_ROOT, unless an earlier run did (a cache of an earlier
-# version of this lane, without the extension library, is built again). Every clone of the user's shares that folder: the check and the build hold
-# the lock CPPUTEST_MINGW_ROOT.lock, so a second run at once waits and uses what the first built.
+# version of this lane, without the extension library, is built again). They are built without
+# optimisation (the build type None adds no flags): that takes about a quarter less time than
+# -O3, and the framework's own speed is lost in the time Wine takes to start each program. Every
+# clone of the user's shares that folder: the check and the build hold the lock
+# CPPUTEST_MINGW_ROOT.lock, so a second run at once waits and uses what the first built.
 ensure_cpputest_mingw() {
     local lock
     mkdir -p "$(dirname "$CPPUTEST_MINGW_ROOT")"
@@ -107,7 +110,7 @@ ensure_cpputest_mingw() {
     fi
     {
         cmake -S "$source" -B "$work/build" -G Ninja \
-            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=None \
             -DCMAKE_INSTALL_PREFIX="$work/install" \
             -DTESTS=OFF -DBUILD_TESTING=OFF -DEXTENSIONS=ON -DCOVERAGE=OFF -DWERROR=OFF &&
             cmake --build "$work/build" --parallel "$(build_jobs)" &&
@@ -125,8 +128,44 @@ ensure_cpputest_mingw() {
 build=build/mingw
 prefix=$build/wine-prefix
 wine_run=(sh cmake/toolchains/wine-run.sh "$prefix")
+setup_output=$build/wine-prefix-setup.txt
+setup_pid=""
 cpputest_work=""
 suite_done=false
+
+# start_prefix_setup: sets the Wine prefix up in the background (wine-run.sh without a program),
+# its messages in setup_output. The set-up mostly waits (for wineboot's processes, then for its
+# server to exit), so it runs while CppUTest and the tree build. It is a session and process
+# group of its own, whose id is setup_pid (the lane's shell has no job control, so the background
+# process is no group's leader and setsid makes it one without forking), so that
+# stop_prefix_setup ends the whole of it; clean_up then stops its Wine server as any other.
+start_prefix_setup() {
+    mkdir -p "$build"
+    setsid "${wine_run[@]}" </dev/null >"$setup_output" 2>&1 &
+    setup_pid=$!
+}
+
+# wait_for_prefix_setup: waits for the set-up and stops the lane with its messages when it failed.
+wait_for_prefix_setup() {
+    local status=0
+    wait "$setup_pid" || status=$?
+    setup_pid=""
+    if ((status != 0)); then
+        cat "$setup_output" >&2
+        echo "error: setting up the Wine prefix $prefix failed (exit status $status)" >&2
+        exit 1
+    fi
+}
+
+# stop_prefix_setup: a set-up still running when the lane ends (interrupted, or stopped by a
+# failed step) is killed with everything it started, so that none of it outlives the lane; an
+# interrupted set-up leaves no marker, and the next run makes the prefix afresh.
+stop_prefix_setup() {
+    [[ -n $setup_pid ]] || return 0
+    kill -KILL -- "-$setup_pid" 2>/dev/null || true
+    wait "$setup_pid" 2>/dev/null || true
+    setup_pid=""
+}
 
 # clean_up: what the lane leaves outside the build tree goes when it ends, however it ends: the
 # framework's scratch download (with its apt lists) and build, and the folder that Debian's Wine
@@ -134,6 +173,7 @@ suite_done=false
 # "wineserver"; made anew when missing).
 clean_up() {
     [[ -n $cpputest_work ]] && rm -rf "$cpputest_work"
+    stop_prefix_setup
     [[ -f $prefix/wineserver ]] || return 0
     local server_dir
     WINEPREFIX=$(realpath "$prefix") wineserver --kill >/dev/null 2>&1 || true
@@ -164,26 +204,31 @@ lock_build mingw
 rm -f "$build/junit.xml" "$build/ctest.log"
 
 ensure_packages_of windows
-remove_old_source_lists
-ensure_cpputest_mingw
 
 # The preset names the framework's default folder; another one is given to CMake when the build
-# folder is configured afresh or was configured with another.
+# folder is configured afresh or was configured with another, and the framework's two libraries
+# are then looked up again in it (the cache keeps the paths found in the old one). (Asked before
+# the prefix's set-up starts: a build folder configured for another checkout is removed here,
+# prefix and all.)
 configure_options=()
 if needs_configure mingw ||
     [[ $(<"$build/CMakeCache.txt") != *$'\n'"CPPUTEST_ROOT:PATH=$CPPUTEST_MINGW_ROOT"$'\n'* ]]; then
-    configure_options=(-DCPPUTEST_ROOT="$CPPUTEST_MINGW_ROOT" -UCPPUTEST_LIBRARY)
+    configure_options=(-DCPPUTEST_ROOT="$CPPUTEST_MINGW_ROOT" -UCPPUTEST_LIBRARY -UCPPUTEST_EXT_LIBRARY)
 fi
+
+start_prefix_setup
+remove_old_source_lists
+ensure_cpputest_mingw
 build_preset mingw "${configure_options[@]}"
 
-# The prefix is set up before any program runs, and one Wine server then stays up for the whole
-# run (until clean_up stops it): a server that exits once no program has run for a few seconds
-# fails a program that starts while it shuts down. A server left by another use of the prefix
-# is waited for first. The first program that the server sees starts Wine's own processes
-# (services.exe and others), which then live as long as it and keep the output they inherit: they
-# are started here, with /dev/null, not by a program of ctest, whose output pipe they would keep
-# open, so that ctest would wait forever.
-"${wine_run[@]}"
+# The prefix's set-up (start_prefix_setup) ends before any program runs, and one Wine server then
+# stays up for the whole run (until clean_up stops it): a server that exits once no program has
+# run for a few seconds fails a program that starts while it shuts down. A server left by another
+# use of the prefix is waited for first. The first program that the server sees starts Wine's own
+# processes (services.exe and others), which then live as long as it and keep the output they
+# inherit: they are started here, with /dev/null, not by a program of ctest, whose output pipe
+# they would keep open, so that ctest would wait forever.
+wait_for_prefix_setup
 WINEPREFIX=$(realpath "$prefix") wineserver --wait || true
 if ! WINEPREFIX=$(realpath "$prefix") wineserver --persistent </dev/null >/dev/null 2>&1 ||
     ! "${wine_run[@]}" wineboot </dev/null >/dev/null 2>&1; then
