@@ -17,7 +17,6 @@ schedrunner, ...: a key of judge.KINDS, where the outcome a run of each kind mus
 written), for the checks that judge a run by it. The runs of the --other program, the second
 of a check that compares two, send their coverage data out of the build tree.
 """
-import ctypes
 import getopt
 import json
 import os
@@ -106,6 +105,8 @@ def exec_without_arguments(path, environment):
     """A preexec_fn that replaces the child with `path` given an empty argument vector, which
     Python's own exec functions refuse, and `environment` (None: this process's). Linux since
     5.18 hands such a program the vector {""}."""
+    import ctypes  # here: only this check needs it, and its import costs every other entry's start
+
     libc = ctypes.CDLL(None, use_errno=True)
     empty = (ctypes.c_char_p * 1)(None)
     pairs = [os.fsencode(f"{name}={value}") for name, value in (environment or os.environ).items()]
