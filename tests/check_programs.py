@@ -213,7 +213,7 @@ class Report(judge.Report):
         self.status = run.status
         self.text = run.everything()
         expect(run.status >= 0, f"the program {describe_status(run.status)}", self.text)
-        expect(self.summary is not None, "no summary line in the report", self.text)
+        expect(self.summary is not None, f"no summary line in the report ({describe_status(run.status)})", self.text)
 
     def body(self, name):
         return next(body for _, n, body in self.entries if n == name)
