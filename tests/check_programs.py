@@ -170,12 +170,20 @@ class Program:
             how["preexec_fn"] = exec_without_arguments(self.path, self.environment)
         else:
             command += list(arguments)
-        try:
-            done = subprocess.run(command, timeout=self.timeout, env=self.environment, **how)
-        except subprocess.TimeoutExpired:
-            raise CheckFailed(f"{self.name} did not end within {self.timeout} s") from None
-        except OSError as error:
-            raise CheckFailed(f"cannot start {self.name}: {error}") from None
+        # Wine now and then ends a Windows program it has just started before the program prints
+        # anything (seen on fresh machines in CI, never outside Wine): a Windows program that
+        # printed nothing at all to a pipe runs once more, and the check says so.
+        for attempt in (1, 2):
+            try:
+                done = subprocess.run(command, timeout=self.timeout, env=self.environment, **how)
+            except subprocess.TimeoutExpired:
+                raise CheckFailed(f"{self.name} did not end within {self.timeout} s") from None
+            except OSError as error:
+                raise CheckFailed(f"cannot start {self.name}: {error}") from None
+            silent = how["stdout"] == subprocess.PIPE and not done.stdout and not done.stderr
+            if attempt == 2 or not (silent and self.path.endswith(".exe")):
+                break
+            print(f"note: {self.name} printed nothing under Wine ({describe_status(done.returncode)}): run once more")
         return Run(done.returncode, as_text(done.stdout), as_text(done.stderr))
 
     def report(self, arguments=()):
