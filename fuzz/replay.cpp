@@ -5,8 +5,6 @@
 // The fuzz target's own checks of memory are the sanitizers', which the builds of this program
 // may lack.
 #include "CppUTest/TestHarness.h"
-// The allocator's class, after the harness that it needs.
-#include "CppUTest/TestMemoryAllocator.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "ForwardingAllocator.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
@@ -23,51 +23,28 @@ namespace
 // Counts the blocks of the C allocation functions (the libraries' acquire and release) not yet
 // given back, handing every request on to the allocator it replaced. The model's own C++ blocks
 // go to another allocator of the framework.
-class BlockCounter : public TestMemoryAllocator
+class BlockCounter : public ForwardingAllocator
 {
   public:
-    BlockCounter() : original_(getCurrentMallocAllocator())
+    BlockCounter()
     {
+        original_ = getCurrentMallocAllocator();
         setCurrentMallocAllocator(this);
     }
     ~BlockCounter() override
     {
         setCurrentMallocAllocator(original_);
     }
-    BlockCounter(const BlockCounter &) = delete;
-    BlockCounter &operator=(const BlockCounter &) = delete;
 
     char *alloc_memory(size_t size, const char *file, size_t line) override
     {
         held_++;
-        return original_->alloc_memory(size, file, line);
+        return ForwardingAllocator::alloc_memory(size, file, line);
     }
     void free_memory(char *memory, size_t size, const char *file, size_t line) override
     {
         held_--;
-        original_->free_memory(memory, size, file, line);
-    }
-    // The same type as the allocator replaced.
-    const char *name() const override
-    {
-        return original_->name();
-    }
-    const char *alloc_name() const override
-    {
-        return original_->alloc_name();
-    }
-    const char *free_name() const override
-    {
-        return original_->free_name();
-    }
-    // The detector's records of the blocks are not blocks of the libraries.
-    char *allocMemoryLeakNode(size_t size) override
-    {
-        return original_->allocMemoryLeakNode(size);
-    }
-    void freeMemoryLeakNode(char *memory) override
-    {
-        original_->freeMemoryLeakNode(memory);
+        ForwardingAllocator::free_memory(memory, size, file, line);
     }
 
     long held() const
@@ -76,7 +53,6 @@ class BlockCounter : public TestMemoryAllocator
     }
 
   private:
-    TestMemoryAllocator *original_;
     long held_ = 0;
 };
 } // namespace

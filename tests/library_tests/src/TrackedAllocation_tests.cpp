@@ -1,11 +1,11 @@
 #include "CppUTest/TestHarness.h"
 // The detector's class, after the harness that it needs.
 #include "CppUTest/MemoryLeakDetector.h"
-#include "CppUTest/TestMemoryAllocator.h"
 
 #include <string>
 #include <vector>
 
+#include "ForwardingAllocator.h"
 #include "Scheduler.h"
 #include "StdoutCapture.h"
 
@@ -20,7 +20,7 @@ size_t tracked_blocks()
 // replaced, and keeps the leak detector's record of each block allocated: the file, line and
 // size that a leak report prints for the block, read from the detector's own fields rather
 // than from the report's text, which the framework cuts to a fixed length.
-class BlockRecorder : public TestMemoryAllocator
+class BlockRecorder : public ForwardingAllocator
 {
   public:
     BlockRecorder() = default;
@@ -28,42 +28,15 @@ class BlockRecorder : public TestMemoryAllocator
     {
         stop();
     }
-    BlockRecorder(const BlockRecorder &) = delete;
-    BlockRecorder &operator=(const BlockRecorder &) = delete;
 
-    char *alloc_memory(size_t size, const char *file, size_t line) override
-    {
-        return original_->alloc_memory(size, file, line);
-    }
-    void free_memory(char *memory, size_t size, const char *file, size_t line) override
-    {
-        original_->free_memory(memory, size, file, line);
-    }
-    // The same type as the allocator replaced, so a block may be given back after removal.
-    const char *name() const override
-    {
-        return original_->name();
-    }
-    const char *alloc_name() const override
-    {
-        return original_->alloc_name();
-    }
-    const char *free_name() const override
-    {
-        return original_->free_name();
-    }
     // The detector asks for its record of each C block here, then fills it in.
     char *allocMemoryLeakNode(size_t size) override
     {
-        char *node = original_->allocMemoryLeakNode(size);
+        char *node = ForwardingAllocator::allocMemoryLeakNode(size);
         if (count_ < capacity)
             nodes_[count_] = reinterpret_cast<MemoryLeakDetectorNode *>(node);
         count_++;
         return node;
-    }
-    void freeMemoryLeakNode(char *memory) override
-    {
-        original_->freeMemoryLeakNode(memory);
     }
 
     // Takes the place of the current allocator of the C allocation functions.
@@ -98,7 +71,6 @@ class BlockRecorder : public TestMemoryAllocator
     static constexpr size_t capacity = 8;
 
   private:
-    TestMemoryAllocator *original_ = nullptr;
     MemoryLeakDetectorNode *nodes_[capacity] = {};
     size_t count_ = 0;
 };
