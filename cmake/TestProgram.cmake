@@ -7,6 +7,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/CppUTest.cmake)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Libraries.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
 
 option(ENABLE_COVERAGE "Instrument test programs with gcov coverage" ON)
 set(COVERAGE_FLAGS "--coverage" CACHE STRING
@@ -61,6 +62,7 @@ function(add_test_objects name)
     set_project_compile_settings(${name})
     test_program_flags(flags "${arg_NO_COVERAGE}")
     target_compile_options(${name} PRIVATE ${flags})
+    use_precompiled_framework_headers(${name} "${arg_NO_COVERAGE}")
 endfunction()
 
 # add_test_program(<name> SOURCES <runner and suite units...> | OBJECTS <object libraries...>
@@ -100,6 +102,7 @@ function(add_test_program name)
         target_compile_options(${target} PRIVATE ${flags})
     endforeach()
     target_link_options(${name} PRIVATE ${flags})
+    use_precompiled_framework_headers(${name} "${arg_NO_COVERAGE}")
     if(TEST_PROGRAM_LINKER)
         target_link_options(${name} PRIVATE -fuse-ld=${TEST_PROGRAM_LINKER})
     endif()
