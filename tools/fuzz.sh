@@ -11,7 +11,7 @@ usage() {
     cat <<USAGE
 usage: ./project fuzz [--seconds N] [--runs N] [--workers N] [-- -LIBFUZZER_FLAG=VALUE...]
 
-Builds the fuzz target (preset "fuzz": clang 14, AddressSanitizer, UndefinedBehaviorSanitizer)
+Builds the fuzz target (preset "fuzz": clang 19, AddressSanitizer, UndefinedBehaviorSanitizer)
 and fuzzes from the seeds in fuzz/corpus. The run stops after N seconds or N inputs, whichever
 comes first. Inputs that find new paths collect in build/fuzz/corpus and are reused by the next
 run; a failing input is saved in build/fuzz/artifacts/. With --workers N (more than 1), N
@@ -87,7 +87,7 @@ build_preset fuzz
 mkdir -p "$build/corpus" "$build/artifacts"
 
 # Readable stack traces in sanitizer reports.
-export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-19/bin/llvm-symbolizer
 export UBSAN_OPTIONS=print_stacktrace=1
 
 # The known-bad programs first (the fuzz rows of tests/self_checks.tsv), built with the fuzz
