@@ -102,10 +102,12 @@ check_jobs() {
     fi
 }
 
-# build_jobs: how many parallel build jobs to use: JOBS when set, else one per core.
+# build_jobs: how many parallel build jobs to use: JOBS when set, else one per core this command
+# may run on (nproc, which follows taskset), counted once.
+cores=$(nproc 2>/dev/null || echo 2)
 build_jobs() {
     check_jobs
-    if [[ -n ${JOBS:-} ]]; then echo "$JOBS"; else nproc 2>/dev/null || echo 2; fi
+    echo "${JOBS:-$cores}"
 }
 
 # side_by_side FUNCTION ITEM...: runs FUNCTION ITEM for each item, as many at once as there are
@@ -157,7 +159,7 @@ no_options() {
 declare -A HELD_BUILD_LOCKS=()
 lock_build() {
     [[ -n ${HELD_BUILD_LOCKS[$1]:-} ]] && return 0
-    mkdir -p build
+    [[ -d build ]] || mkdir -p build
     local fd
     exec {fd}>>"build/$1.lock"
     if ! flock --nonblock "$fd"; then
