@@ -23,7 +23,15 @@ foreach(object IN LISTS objects)
         message(FATAL_ERROR "no object file ${object}")
     endif()
 endforeach()
-execute_process(COMMAND "${nm}" --format=sysv ${objects} OUTPUT_VARIABLE listing ERROR_VARIABLE errors
+# GNU nm first loads every linker plugin installed, clang's gold plugins among them, which bring all
+# of LLVM (some 50 ms a run): a plugin named that cannot load spares it that. The objects are not
+# LTO objects, and one that nm could not read would list no function (below). llvm-nm has no plugins.
+execute_process(COMMAND "${nm}" --version OUTPUT_VARIABLE version ERROR_QUIET)
+set(no_plugins "")
+if(version MATCHES "^GNU nm")
+    set(no_plugins --plugin /dev/null)
+endif()
+execute_process(COMMAND "${nm}" ${no_plugins} --format=sysv ${objects} OUTPUT_VARIABLE listing ERROR_VARIABLE errors
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${nm} failed (${status}): ${errors}")
