@@ -37,12 +37,6 @@ if(NOT DEFINED CACHE{TEST_PROGRAM_LINKER})
         "The linker of the test programs (-fuse-ld=<it>); empty: the compiler's own")
 endif()
 
-# Test programs linked wholly statically, the C library too, start fastest. Set it off where a tool
-# must replace the C library's allocator as a program starts (valgrind's memcheck). A sanitizer's
-# runtime finds the C library's functions through the dynamic loader: with one, only the C++
-# runtime is linked in (EXTRA_INSTRUMENTATION_FLAGS with -fsanitize).
-option(TEST_PROGRAM_STATIC "Link the test programs wholly statically, the C library too (not with a sanitizer)" ON)
-
 # test_program_flags(<out> <no coverage>): the flags of compiling and linking a test program's
 # units: the instrumentation asked for, and coverage unless <no coverage> is true.
 function(test_program_flags out no_coverage)
@@ -112,13 +106,9 @@ function(add_test_program name)
     if(TEST_PROGRAM_LINKER)
         target_link_options(${name} PRIVATE -fuse-ld=${TEST_PROGRAM_LINKER})
     endif()
-    # The runtimes linked in, not loaded: the suite starts its programs some hundreds of times, and
-    # loading and relocating libstdc++ cost about a third of a short run, the C library a tenth.
-    if(TEST_PROGRAM_STATIC AND NOT EXTRA_INSTRUMENTATION_FLAGS MATCHES "-fsanitize")
-        target_link_options(${name} PRIVATE -static)
-    else()
-        target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
-    endif()
+    # The C++ runtime linked in, not loaded: the suite starts each program some hundreds of times,
+    # and loading and relocating libstdc++ costs about a third of a short run.
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
 
     # The targets whose objects are the program's: beside each object lie its unit's coverage notes
     # and data files (the checks read them: tests/CMakeLists.txt).
