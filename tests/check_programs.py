@@ -17,7 +17,6 @@ schedrunner, ...: a key of judge.KINDS, where the outcome a run of each kind mus
 written), for the checks that judge a run by it. The runs of the --other program, the second
 of a check that compares two, send their coverage data out of the build tree.
 """
-import getopt
 import json
 import os
 import re
@@ -463,25 +462,36 @@ def outcome(name, check):
     return 0
 
 
+# The options of the command line, each with the type of its value.
+OPTIONS = {"--kind": str, "--objects": str, "--other": str, "--fault": str, "--emulator": str,
+           "--checker-status": int, "--timeout": float}
+
+
 class Arguments:
-    """The command line, read as the usage above says (getopt: the standard library's parser
-    that costs a check's start next to nothing)."""
+    """The command line, read as the usage above says: options and the two operands in any order,
+    each option's value after "=" or as the next argument. (Read here: getopt's import, through
+    gettext, cost every check's start a twentieth.)"""
 
     def __init__(self, argv):
-        try:
-            options, given = getopt.gnu_getopt(argv, "h", ["help", "kind=", "objects=", "other=", "fault=",
-                                                           "emulator=", "checker-status=", "timeout="])
-        except getopt.GetoptError as error:
-            usage_error(str(error))
         self.kind = self.objects = self.other = self.fault = self.checker_status = None
         self.emulator, self.timeout = "", DEFAULT_TIMEOUT_SECONDS
-        for option, value in options:
-            if option in ("-h", "--help"):
+        given, words = [], iter(argv)
+        for word in words:
+            if word in ("-h", "--help"):
                 print(__doc__.strip())
                 sys.exit(0)
+            option, equals, value = word.partition("=")
+            if option not in OPTIONS:
+                if word.startswith("-") and word != "-":
+                    usage_error(f"unknown option {word}")
+                given.append(word)
+                continue
+            if not equals:
+                value = next(words, None)
+                if value is None:
+                    usage_error(f"option {option} needs a value")
             try:
-                setattr(self, option[2:].replace("-", "_"),
-                        {"--checker-status": int, "--timeout": float}.get(option, str)(value))
+                setattr(self, option[2:].replace("-", "_"), OPTIONS[option](value))
             except ValueError:
                 usage_error(f"{option}: not a number: {value!r}")
         if len(given) != 2:
