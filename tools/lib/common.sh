@@ -13,7 +13,8 @@ trap 'echo "terminated: ./project $(basename "$0" .sh) stopped before its end" >
 packages_of() {
     local command packages wanted=" base $* "
     while IFS=$'\t' read -r command packages; do
-        [[ $command == \#* || $wanted != *" $command "* ]] || tr ' ' '\n' <<<"$packages"
+        # shellcheck disable=SC2086 # the row's packages, split at its spaces
+        [[ $command == \#* || $wanted != *" $command "* ]] || printf '%s\n' $packages
     done <tools/lib/packages.tsv | sort -u
 }
 
@@ -230,6 +231,9 @@ build_preset() {
     fi
     # The build's output stays in the log, but not a compiler's warning: each once, at the shortest
     # path that compiled it (the same unit's line in a faulted or deep-path copy is the same warning).
+    local output=''
+    IFS= read -r -d '' output <"$log" || true
+    [[ $output == *": warning: "* ]] || return 0
     awk '/: warning: / { key = $0; if (match(key, /:[0-9]+(:[0-9]+)?: warning: /)) { unit = substr(key, 1, RSTART - 1); sub(/.*\//, "", unit); key = unit substr(key, RSTART) } if (!(key in line)) order[n++] = key; if (!(key in line) || length($0) < length(line[key])) line[key] = $0 } END { for (i = 0; i < n; i++) print line[order[i]] }' "$log" >&2
 }
 
@@ -321,7 +325,7 @@ run_self_checks() {
 # program target PROGRAM with the arguments (tests/canaries/CMakeLists.txt), and only while
 # PROJECT_CANARIES is set: a plain ctest never sees it.
 ctest_canary() {
-    mkdir -p "build/$1/canaries"
+    [[ -d build/$1/canaries ]] || mkdir -p "build/$1/canaries"
     PROJECT_CANARIES=1 run_suite "$1" "The canary $2" --log "build/$1/canaries/$2.log" -R "^${2//./\\.}\$"
 }
 
