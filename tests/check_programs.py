@@ -20,8 +20,9 @@ of a check that compares two, send their coverage data out of the build tree.
 import json
 import os
 import re
-import subprocess
+import select
 import sys
+import time
 
 import judge
 from judge import CLOCK_TEST, KINDS
@@ -101,22 +102,72 @@ def describe_status(status):
 
 
 def exec_without_arguments(path, environment):
-    """A preexec_fn that replaces the child with `path` given an empty argument vector, which
-    Python's own exec functions refuse, and `environment` (None: this process's). Linux since
-    5.18 hands such a program the vector {""}."""
+    """Replaces this process with `path` given an empty argument vector, which Python's own exec
+    functions refuse, and `environment`. Linux since 5.18 hands such a program the vector {""}."""
     import ctypes  # here: only this check needs it, and its import costs every other entry's start
 
     libc = ctypes.CDLL(None, use_errno=True)
     empty = (ctypes.c_char_p * 1)(None)
-    pairs = [os.fsencode(f"{name}={value}") for name, value in (environment or os.environ).items()]
+    pairs = [os.fsencode(f"{name}={value}") for name, value in environment.items()]
     variables = (ctypes.c_char_p * (len(pairs) + 1))(*pairs, None)
-    path = os.fsencode(path)
+    libc.execve(os.fsencode(path), empty, variables)
 
-    def replace_child():
-        libc.execve(path, empty, variables)
-        raise OSError(ctypes.get_errno(), "execve failed")
 
-    return replace_child
+def start(command, environment, actions, empty_arguments):
+    """Starts `command` with `environment` and the standard streams set up by `actions` (those of
+    os.posix_spawn); returns its process id. An empty argument vector (`empty_arguments`) takes a
+    fork and the C library's own execve."""
+    if not empty_arguments:
+        return os.posix_spawnp(command[0], command, environment, file_actions=actions)
+    pid = os.fork()
+    if pid == 0:
+        try:
+            for action, fd, *rest in actions:  # in the child, what posix_spawn would do
+                if action == os.POSIX_SPAWN_DUP2:
+                    os.dup2(fd, rest[0])
+                elif action == os.POSIX_SPAWN_OPEN:
+                    os.dup2(os.open(rest[0], rest[1], rest[2]), fd)
+                else:
+                    os.close(fd)
+            exec_without_arguments(command[0], environment)
+        finally:
+            os._exit(127)
+    return pid
+
+
+def finish(pid, readers, timeout):
+    """Reads the pipes `readers` to their ends and waits for the process `pid`, at most `timeout`
+    seconds in all (then kills it and returns None); returns its exit status (negative: the
+    signal that ended it) and what each pipe gave, in order."""
+    deadline = time.monotonic() + timeout
+    given = {fd: [] for fd in readers}
+    poller = select.poll()
+    for fd in readers:
+        poller.register(fd, select.POLLIN)
+    open_pipes = set(readers)
+    try:
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                os.kill(pid, 9)
+                os.waitpid(pid, 0)
+                return None
+            if not open_pipes:
+                done, status = os.waitpid(pid, os.WNOHANG)
+                if done:
+                    return os.waitstatus_to_exitcode(status), [b"".join(given[fd]) for fd in readers]
+                time.sleep(0.001)
+                continue
+            for fd, _ in poller.poll(int(left * 1000) + 1):
+                chunk = os.read(fd, 1 << 16)
+                if chunk:
+                    given[fd].append(chunk)
+                else:
+                    poller.unregister(fd)
+                    open_pipes.discard(fd)
+    finally:
+        for fd in readers:
+            os.close(fd)
 
 
 class Run:
@@ -141,7 +192,7 @@ class Program:
         self.timeout = timeout
         self.kind = kind
         self.name = os.path.basename(path)
-        self.environment = None  # the checks' own, unless the coverage data is sent aside
+        self.environment = os.environ  # the checks' own, unless the coverage data is sent aside
         # A data file older than its unit's notes is of an earlier compile of the unit: the
         # coverage runtime would refuse to merge a run's counts into it, and say so on the
         # program's standard error.
@@ -160,30 +211,48 @@ class Program:
         os.makedirs(own, exist_ok=True)
         self.environment = {**os.environ, "GCOV_PREFIX": own, "GCOV_PREFIX_STRIP": "1000"}
 
-    def run(self, arguments=(), **how):
-        """Runs the program with `arguments` (None: an empty argument vector). Standard output
-        and standard error are read, merged, unless `how` sets them up otherwise."""
-        how = {"stdout": subprocess.PIPE, "stderr": subprocess.STDOUT, **how}
-        command = self.emulator + [self.path]
-        if arguments is None:
-            how["preexec_fn"] = exec_without_arguments(self.path, self.environment)
-        else:
-            command += list(arguments)
+    def run(self, arguments=(), output="pipe", errors_apart=False):
+        """Runs the program with `arguments` (None: an empty argument vector). Its standard output
+        goes to a pipe that is read ("pipe"), to /dev/full ("full"), or nowhere: the descriptor is
+        closed ("closed"). Standard error goes to the output's pipe, unless `errors_apart` (or
+        the output is not read) gives it a pipe of its own."""
+        errors_apart = errors_apart or output != "pipe"
+        command = self.emulator + [self.path] + list(arguments or ())
         # Wine now and then ends a Windows program it has just started before the program prints
         # anything (seen on fresh machines in CI, never outside Wine): a Windows program that
         # printed nothing at all to a pipe runs once more, and the check says so.
         for attempt in (1, 2):
+            pipes, actions = [], []
+            if output == "pipe":
+                pipes.append(os.pipe())
+                actions.append((os.POSIX_SPAWN_DUP2, pipes[-1][1], 1))
+            elif output == "full":
+                actions.append((os.POSIX_SPAWN_OPEN, 1, "/dev/full", os.O_WRONLY, 0))
+            else:
+                actions.append((os.POSIX_SPAWN_CLOSE, 1))
+            if errors_apart:
+                pipes.append(os.pipe())
+            actions.append((os.POSIX_SPAWN_DUP2, pipes[-1][1], 2))
             try:
-                done = subprocess.run(command, timeout=self.timeout, env=self.environment, **how)
-            except subprocess.TimeoutExpired:
-                raise CheckFailed(f"{self.name} did not end within {self.timeout} s") from None
+                pid = start(command, self.environment, actions, arguments is None)
             except OSError as error:
+                for pipe in pipes:
+                    os.close(pipe[0])
                 raise CheckFailed(f"cannot start {self.name}: {error}") from None
-            silent = how["stdout"] == subprocess.PIPE and not done.stdout and not done.stderr
+            finally:
+                for pipe in pipes:
+                    os.close(pipe[1])
+            done = finish(pid, [pipe[0] for pipe in pipes], self.timeout)
+            if done is None:
+                raise CheckFailed(f"{self.name} did not end within {self.timeout} s")
+            status, given = done
+            written, errors = (given if errors_apart and output == "pipe" else
+                               (b"", given[0]) if errors_apart else (given[0], b""))
+            silent = output == "pipe" and not written and not errors
             if attempt == 2 or not (silent and self.path.endswith(".exe")):
                 break
-            print(f"note: {self.name} printed nothing under Wine ({describe_status(done.returncode)}): run once more")
-        return Run(done.returncode, as_text(done.stdout), as_text(done.stderr))
+            print(f"note: {self.name} printed nothing under Wine ({describe_status(status)}): run once more")
+        return Run(status, as_text(written), as_text(errors))
 
     def report(self, arguments=()):
         return Report(self.run(arguments))
@@ -405,11 +474,7 @@ def check_closed_output(program):
     """With nowhere to write, a program still ends normally, quietly, and writes its coverage data."""
     for what, how in NO_OUTPUT:
         program.remove_coverage_data()
-        if how == "full":
-            with open("/dev/full", "wb") as full:
-                run = program.run((), stdout=full, stderr=subprocess.PIPE)
-        else:
-            run = program.run((), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1))
+        run = program.run((), output=how)
         expected = KINDS[program.kind].exit_statuses()
         expect(run.status in expected,
                f"{what}: the program {describe_status(run.status)}, expected {sorted(expected)}", run.errors)
@@ -425,7 +490,7 @@ def check_clean_run(program, checker_status):
     failed tests and fails none but those its kind may fail (barerunner: a run of zero tests,
     exit status 1). A checker's own error status differs from those, so its findings fail the
     check too."""
-    run = program.run(["-v"], stderr=subprocess.PIPE)
+    run = program.run(["-v"], errors_apart=True)
     expect(checker_status is None or run.status != checker_status,
            f"the checker reported errors (its exit status {checker_status})", run.everything())
     verdict = judge.judge(program.kind, run.status, run.output)
@@ -517,6 +582,10 @@ def usage_error(message):
 
 
 def main():
+    # What this process inherited beyond the standard streams (the lock a command holds on its
+    # build folder, ctest's own descriptors) is not handed on: a program's own child that outlives
+    # it (Wine's server) would hold it.
+    os.closerange(3, os.sysconf("SC_OPEN_MAX"))
     sys.stdout.reconfigure(encoding="utf-8", errors="replace")  # programs' output and verdicts, whatever the locale
     args = Arguments(sys.argv[1:])
     checks = args.checks
