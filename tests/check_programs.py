@@ -136,37 +136,34 @@ def start(command, environment, actions, empty_arguments):
 
 
 def finish(pid, readers, timeout):
-    """Reads the pipes `readers` to their ends and waits for the process `pid`, at most `timeout`
-    seconds in all (then kills it and returns None); returns its exit status (negative: the
-    signal that ended it) and what each pipe gave, in order."""
+    """Reads the pipes `readers` to their ends and waits for the process `pid` to end, at most
+    `timeout` seconds in all (then kills it and returns None); returns its exit status (negative:
+    the signal that ended it) and what each pipe gave, in order."""
     deadline = time.monotonic() + timeout
     given = {fd: [] for fd in readers}
+    ended = os.pidfd_open(pid)  # readable once the process has ended
     poller = select.poll()
-    for fd in readers:
+    for fd in (*readers, ended):
         poller.register(fd, select.POLLIN)
-    open_pipes = set(readers)
+    waiting = {*readers, ended}
     try:
-        while True:
+        while waiting:
             left = deadline - time.monotonic()
             if left <= 0:
                 os.kill(pid, 9)
                 os.waitpid(pid, 0)
                 return None
-            if not open_pipes:
-                done, status = os.waitpid(pid, os.WNOHANG)
-                if done:
-                    return os.waitstatus_to_exitcode(status), [b"".join(given[fd]) for fd in readers]
-                time.sleep(0.001)
-                continue
             for fd, _ in poller.poll(int(left * 1000) + 1):
-                chunk = os.read(fd, 1 << 16)
+                chunk = os.read(fd, 1 << 16) if fd != ended else b""
                 if chunk:
                     given[fd].append(chunk)
                 else:
                     poller.unregister(fd)
-                    open_pipes.discard(fd)
+                    waiting.discard(fd)
+        status = os.waitpid(pid, 0)[1]
+        return os.waitstatus_to_exitcode(status), [b"".join(given[fd]) for fd in readers]
     finally:
-        for fd in readers:
+        for fd in (*readers, ended):
             os.close(fd)
 
 
