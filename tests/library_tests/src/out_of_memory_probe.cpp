@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#endif
 
 #include "Scheduler.h"
 #include "console_texts.h"
@@ -213,6 +216,12 @@ extern "C" void write_coverage_then_abort(int)
 
 int main(int argc, char **argv)
 {
+#if __has_include(<sys/resource.h>)
+    // Every case stops by abort() on purpose: none leaves a core dump (where core dumps are on,
+    // each would write one into the build tree, and make the check several times slower).
+    const rlimit no_core_dump = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core_dump);
+#endif
 #ifdef PROBE_WRITES_COVERAGE
     std::signal(SIGABRT, write_coverage_then_abort);
 #endif
