@@ -219,32 +219,32 @@ class Program:
         # anything (seen on fresh machines in CI, never outside Wine): a Windows program that
         # printed nothing at all to a pipe runs once more, and the check says so.
         for attempt in (1, 2):
-            pipes, actions = [], []
+            pipes, actions = {}, []  # pipes: "output" and "errors", each (read end, write end)
             if output == "pipe":
-                pipes.append(os.pipe())
-                actions.append((os.POSIX_SPAWN_DUP2, pipes[-1][1], 1))
+                pipes["output"] = os.pipe()
+                actions.append((os.POSIX_SPAWN_DUP2, pipes["output"][1], 1))
             elif output == "full":
                 actions.append((os.POSIX_SPAWN_OPEN, 1, "/dev/full", os.O_WRONLY, 0))
             else:
                 actions.append((os.POSIX_SPAWN_CLOSE, 1))
             if errors_apart:
-                pipes.append(os.pipe())
-            actions.append((os.POSIX_SPAWN_DUP2, pipes[-1][1], 2))
+                pipes["errors"] = os.pipe()
+            actions.append((os.POSIX_SPAWN_DUP2, pipes.get("errors", pipes.get("output"))[1], 2))
             try:
                 pid = start(command, self.environment, actions, arguments is None)
             except OSError as error:
-                for pipe in pipes:
-                    os.close(pipe[0])
+                for read_end, _ in pipes.values():
+                    os.close(read_end)
                 raise CheckFailed(f"cannot start {self.name}: {error}") from None
             finally:
-                for pipe in pipes:
-                    os.close(pipe[1])
-            done = finish(pid, [pipe[0] for pipe in pipes], self.timeout)
+                for _, write_end in pipes.values():
+                    os.close(write_end)
+            done = finish(pid, [read_end for read_end, _ in pipes.values()], self.timeout)
             if done is None:
                 raise CheckFailed(f"{self.name} did not end within {self.timeout} s")
             status, given = done
-            written, errors = (given if errors_apart and output == "pipe" else
-                               (b"", given[0]) if errors_apart else (given[0], b""))
+            given = dict(zip(pipes, given))
+            written, errors = given.get("output", b""), given.get("errors", b"")
             silent = output == "pipe" and not written and not errors
             if attempt == 2 or not (silent and self.path.endswith(".exe")):
                 break
